@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pp {
+
+// The command line of the game and its headless runner.
+struct Options {
+    bool headless = false;
+    std::string scene;  // number or name; empty: the boot scene
+    double seconds = 10.0;
+    bool seconds_given = false;
+    int fps = 60;
+    std::optional<std::uint64_t> seed;
+    std::string data_dir;
+    std::string config_file;
+    std::vector<std::pair<std::string, std::int32_t>> set_ints;
+    std::vector<std::pair<std::string, std::string>> set_strings;
+    std::string input_file;
+    bool trace = false;
+    bool dump = false;
+    bool dump_settings = false;
+    bool list_scenes = false;
+    std::string screenshot;
+    double screenshot_at = 0.0;
+    bool screenshot_at_given = false;
+    bool debug_keys = false;
+    bool debug_keys_given = false;
+    bool help = false;
+    int width = 540;
+    int height = 960;
+};
+
+// Parses argv; on a bad option returns nothing and a one-line reason.
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
+const char* usage_text();
+
+}  // namespace pp

@@ -1,0 +1,152 @@
+#include "app/runner.h"
+
+#include <SDL.h>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "app/dump.h"
+#include "app/input_script.h"
+#include "app/options.h"
+#include "app/window_loop.h"
+#include "engine/storage/settings_store.h"
+#include "scenes/scene_list.h"
+
+namespace pp {
+
+namespace {
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "playground-peril: %s\n", message.c_str());
+    return 2;
+}
+
+std::filesystem::path default_data_dir() {
+    char* pref = SDL_GetPrefPath("PlaygroundPeril", "playground-peril");
+    if (!pref) {
+        return std::filesystem::path(".") / "playground-peril-data";
+    }
+    std::filesystem::path p = pref;
+    SDL_free(pref);
+    return p;
+}
+
+std::optional<int> resolve_scene(const SceneList& list, const std::string& text) {
+    if (text.empty()) {
+        return 0;
+    }
+    int n = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec == std::errc{} && ptr == text.data() + text.size()) {
+        if (list.at(n)) {
+            return n;
+        }
+        return std::nullopt;
+    }
+    return list.index_of(text);
+}
+
+int run_headless(Engine& engine, const Options& o, ScriptPlayer* script) {
+    const double dt = 1.0 / static_cast<double>(o.fps);
+    const auto frames = static_cast<long long>(std::llround(o.seconds * static_cast<double>(o.fps)));
+    std::string error;
+    for (long long k = 0; k < frames; ++k) {
+        if (script && !script->feed(engine, engine.unscaled_time() + dt, error)) {
+            return fail(error);
+        }
+        engine.frame(dt);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int run_program(const std::vector<std::string>& args) {
+    std::string error;
+    const auto parsed = parse_options(args, error);
+    if (!parsed) {
+        return fail(error + " (see --help)");
+    }
+    const Options& o = *parsed;
+    if (o.help) {
+        std::fputs(usage_text(), stdout);
+        return 0;
+    }
+
+    // Everything that can be wrong with the command line is checked before the store is touched.
+    std::unique_ptr<ScriptPlayer> script;
+    if (!o.input_file.empty()) {
+        std::ifstream in(o.input_file);
+        if (!in) {
+            return fail("cannot read the input file " + o.input_file);
+        }
+        auto events = parse_input_script(in, o.input_file, error);
+        if (!events) {
+            return fail(error);
+        }
+        script = std::make_unique<ScriptPlayer>(std::move(*events), o.input_file);
+    }
+    EngineOptions eo;
+    if (!o.config_file.empty() && !eo.config.load_file(o.config_file, error)) {
+        return fail(error);
+    }
+    SceneList scenes;
+    register_scenes(scenes);
+    const auto start_scene = resolve_scene(scenes, o.scene);
+    if (!start_scene) {
+        return fail("no scene \"" + o.scene + "\" in the scene list (see --list-scenes)");
+    }
+    if (o.list_scenes) {
+        for (int i = 0; i < scenes.count(); ++i) {
+            std::printf("%d %s\n", i, scenes.at(i)->name.c_str());
+        }
+        return 0;
+    }
+    if (!o.headless && !o.screenshot.empty() && !o.seconds_given) {
+        // A screenshot run ends once the picture is taken.
+    }
+
+    eo.seed = o.seed;
+    eo.headless = o.headless;
+    eo.data_dir = o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
+    Engine engine(std::move(eo));
+    if (o.trace) {
+        engine.log().set_trace(stdout);
+    }
+    engine.scene_list() = scenes;
+    engine.set_debug_keys(o.debug_keys_given ? o.debug_keys : o.headless);
+    engine.set_screen_size(Vec2{static_cast<float>(o.width), static_cast<float>(o.height)});
+    for (const auto& [key, value] : o.set_ints) {
+        engine.settings().set_int(key, value);
+    }
+    for (const auto& [key, value] : o.set_strings) {
+        engine.settings().set_string(key, value);
+    }
+
+    engine.load_scene_now(*start_scene);
+    int status = 0;
+    if (o.headless) {
+        if (!o.screenshot.empty()) {
+            return fail("--screenshot draws in a window: leave out --headless (use xvfb-run without a display)");
+        }
+        status = run_headless(engine, o, script.get());
+    } else {
+        status = run_window(engine, o, script.get());
+    }
+
+    if (o.dump) {
+        std::printf("%s\n", dump_scenes(engine).dump(2).c_str());
+    }
+    if (o.dump_settings) {
+        for (const auto& [key, value] : engine.settings().entries()) {
+            std::printf("%s=%s\n", key.c_str(), value.c_str());
+        }
+    }
+    std::fflush(stdout);
+    return status;
+}
+
+}  // namespace pp

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pp {
+
+// The program: parses the command line, then runs the game headless or in a window.
+// Returns the exit status (0 normal, 2 bad option or input).
+int run_program(const std::vector<std::string>& args);
+
+}  // namespace pp

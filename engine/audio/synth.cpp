@@ -1,0 +1,69 @@
+#include "engine/audio/synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace pp::synth {
+
+namespace {
+constexpr float k_two_pi = 6.28318530717958647692f;
+
+float wave_sample(Wave w, float phase, std::uint32_t& noise) {
+    const float p = phase - std::floor(phase);
+    switch (w) {
+        case Wave::Sine:
+            return std::sin(k_two_pi * p);
+        case Wave::Square:
+            return p < 0.5f ? 0.8f : -0.8f;
+        case Wave::Triangle:
+            return 4.0f * std::abs(p - 0.5f) - 1.0f;
+        case Wave::Saw:
+            return 2.0f * p - 1.0f;
+        case Wave::Noise:
+            noise = noise * 1664525u + 1013904223u;
+            return static_cast<float>(noise >> 8) / static_cast<float>(1u << 23) - 1.0f;
+    }
+    return 0.0f;
+}
+}  // namespace
+
+float midi(int note) { return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f); }
+
+ClipPtr render(std::string name, float length, const std::vector<Note>& notes, unsigned noise_seed) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->sample_rate = k_rate;
+    const auto total = static_cast<std::size_t>(std::lround(length * static_cast<float>(k_rate)));
+    clip->samples.assign(total, 0.0f);
+    std::uint32_t noise = noise_seed;
+    for (const Note& n : notes) {
+        const auto first = static_cast<std::size_t>(std::max(0.0f, n.start) * static_cast<float>(k_rate));
+        const auto count = static_cast<std::size_t>(n.duration * static_cast<float>(k_rate));
+        float phase = 0.0f;
+        for (std::size_t i = 0; i < count && first + i < total; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(k_rate);
+            const float u = n.duration > 0.0f ? t / n.duration : 1.0f;
+            float f = n.glide_to > 0.0f ? n.freq * std::pow(n.glide_to / n.freq, u) : n.freq;
+            if (n.vibrato > 0.0f) {
+                f *= std::pow(2.0f, n.vibrato * std::sin(k_two_pi * 6.0f * t) / 12.0f);
+            }
+            phase += f / static_cast<float>(k_rate);
+            float env = 1.0f;
+            if (n.attack > 0.0f && t < n.attack) {
+                env = t / n.attack;
+            }
+            const float left = n.duration - t;
+            if (n.release > 0.0f && left < n.release) {
+                env = std::min(env, left / n.release);
+            }
+            clip->samples[first + i] += n.gain * env * wave_sample(n.wave, phase, noise);
+        }
+    }
+    for (float& s : clip->samples) {
+        s = std::tanh(s);
+    }
+    return clip;
+}
+
+}  // namespace pp::synth

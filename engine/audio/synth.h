@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+
+namespace pp::synth {
+
+enum class Wave { Sine, Square, Triangle, Saw, Noise };
+
+// One voice of a synthesised clip: a tone (or noise) with an attack/release envelope and an
+// optional glide to another frequency.
+struct Note {
+    float start = 0.0f;      // seconds
+    float duration = 0.1f;   // seconds, release included
+    float freq = 440.0f;     // Hz
+    float glide_to = 0.0f;   // Hz at the end; 0 keeps the pitch
+    Wave wave = Wave::Sine;
+    float gain = 0.5f;
+    float attack = 0.005f;
+    float release = 0.05f;
+    float vibrato = 0.0f;    // depth in semitones, at 6 Hz
+};
+
+constexpr int k_rate = 22050;
+
+// Frequency of a MIDI note number (69 = A4 = 440 Hz).
+float midi(int note);
+// Mixes the notes into a clip of exactly `length` seconds, soft-limited into [-1, 1].
+ClipPtr render(std::string name, float length, const std::vector<Note>& notes, unsigned noise_seed = 1);
+
+}  // namespace pp::synth

@@ -1,0 +1,97 @@
+#include "engine/core/config.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace pp {
+
+bool Config::load_file(const std::filesystem::path& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read config file " + path.string();
+        return false;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    if (!load_text(buffer.str(), error)) {
+        error = path.string() + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool Config::load_text(std::string_view text, std::string& error) {
+    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) {
+        error = "not valid JSON";
+        return false;
+    }
+    if (!parsed.is_object()) {
+        error = "the top level must be a JSON object";
+        return false;
+    }
+    m_root = std::move(parsed);
+    return true;
+}
+
+const nlohmann::json* Config::find(std::string_view path) const {
+    const nlohmann::json* node = &m_root;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t dot = path.find('.', start);
+        const std::string key(path.substr(start, dot == std::string_view::npos ? path.npos : dot - start));
+        if (!node->is_object()) {
+            return nullptr;
+        }
+        const auto it = node->find(key);
+        if (it == node->end()) {
+            return nullptr;
+        }
+        node = &*it;
+        if (dot == std::string_view::npos) {
+            return node;
+        }
+        start = dot + 1;
+    }
+    return nullptr;
+}
+
+void Config::set(std::string_view path, nlohmann::json value) {
+    nlohmann::json* node = &m_root;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dot = path.find('.', start);
+        const std::string key(path.substr(start, dot == std::string_view::npos ? path.npos : dot - start));
+        if (!node->is_object()) {
+            *node = nlohmann::json::object();
+        }
+        if (dot == std::string_view::npos) {
+            (*node)[key] = std::move(value);
+            return;
+        }
+        node = &(*node)[key];
+        start = dot + 1;
+    }
+}
+
+std::string Config::get_string(std::string_view path, std::string_view fallback) const {
+    const auto* v = find(path);
+    return v && v->is_string() ? v->get<std::string>() : std::string(fallback);
+}
+
+long long Config::get_int(std::string_view path, long long fallback) const {
+    const auto* v = find(path);
+    return v && v->is_number_integer() ? v->get<long long>() : fallback;
+}
+
+double Config::get_double(std::string_view path, double fallback) const {
+    const auto* v = find(path);
+    return v && v->is_number() ? v->get<double>() : fallback;
+}
+
+bool Config::get_bool(std::string_view path, bool fallback) const {
+    const auto* v = find(path);
+    return v && v->is_boolean() ? v->get<bool>() : fallback;
+}
+
+}  // namespace pp

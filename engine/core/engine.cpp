@@ -1,0 +1,758 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+#include "engine/audio/audio_device.h"
+#include "engine/storage/settings_store.h"
+
+namespace pp {
+
+namespace {
+Engine* g_current = nullptr;
+// Accumulated frame times are compared with this slack so 1/60 s frames step exactly.
+constexpr double k_time_epsilon = 1e-9;
+}  // namespace
+
+[[noreturn]] void Routine::promise_type::unhandled_exception() {
+    std::fprintf(stderr, "a timed routine threw: game components must not throw\n");
+    std::terminate();
+}
+
+void WaitSecondsAwaiter::await_suspend(Routine::Handle h) const {
+    Engine& e = Engine::current();
+    RoutineWait w;
+    w.kind = RoutineWait::Kind::Seconds;
+    w.resume_time = e.time() + static_cast<double>(seconds);
+    w.set_frame = e.frame_count();
+    e.set_wait(h, std::move(w));
+}
+
+void NextFrameAwaiter::await_suspend(Routine::Handle h) const {
+    Engine& e = Engine::current();
+    RoutineWait w;
+    w.kind = RoutineWait::Kind::Frame;
+    w.set_frame = e.frame_count();
+    e.set_wait(h, std::move(w));
+}
+
+void WaitUntilAwaiter::await_suspend(Routine::Handle h) {
+    Engine& e = Engine::current();
+    RoutineWait w;
+    w.kind = RoutineWait::Kind::Until;
+    w.set_frame = e.frame_count();
+    w.condition = std::move(condition);
+    e.set_wait(h, std::move(w));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Engine::Engine(EngineOptions options) : m_options(std::move(options)) {
+    m_previous_current = g_current;
+    g_current = this;
+    const std::uint64_t seed =
+        m_options.seed ? *m_options.seed
+                       : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    m_random.reseed(seed);
+    m_log.set_clock([this] { return m_unscaled_time; });
+    m_audio = std::make_unique<NullAudioDevice>();
+    if (m_options.data_dir.empty()) {
+        m_settings = SettingsStore::open_in_memory();
+    } else {
+        m_settings = SettingsStore::open(m_options.data_dir, m_log);
+    }
+    m_scenes.push_back(std::make_unique<Scene>(-1, "DontDestroyOnLoad", true));
+    m_persistent_scene = m_scenes.back().get();
+    m_scenes.push_back(std::make_unique<Scene>(-1, "Untitled", false));
+    m_active_scene = m_scenes.back().get();
+}
+
+Engine::~Engine() {
+    // Components end before the systems and devices they talk to.
+    for (auto& e : m_routines) {
+        if (e->handle) {
+            e->handle.destroy();
+            e->handle = {};
+        }
+        e->status->state = RoutineState::Aborted;
+    }
+    m_routines.clear();
+    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
+        if (*it) {
+            (*it)->m_transform.m_children.clear();
+            (*it)->m_transform.m_parent = nullptr;
+        }
+    }
+    m_components.clear();
+    m_by_type.clear();
+    m_start_queue.clear();
+    m_objects.clear();
+    m_systems.clear();
+    m_audio.reset();
+    m_settings.reset();
+    g_current = m_previous_current;
+}
+
+Engine& Engine::current() {
+    assert(g_current && "no engine is running: create an Engine before using the game API");
+    return *g_current;
+}
+
+Engine* Engine::current_or_null() { return g_current; }
+
+void Engine::set_settings(std::unique_ptr<SettingsStore> store) { m_settings = std::move(store); }
+
+void Engine::set_audio(std::unique_ptr<AudioDevice> device) { m_audio = std::move(device); }
+
+// --- systems ------------------------------------------------------------------------------------
+
+EngineSystem* Engine::find_system_raw(std::type_index type) const {
+    for (const auto& [t, s] : m_systems) {
+        if (t == type) {
+            return s.get();
+        }
+    }
+    return nullptr;
+}
+
+void Engine::add_system(std::type_index type, std::unique_ptr<EngineSystem> system) {
+    m_systems.emplace_back(type, std::move(system));
+    std::stable_sort(m_systems.begin(), m_systems.end(),
+                     [](const auto& a, const auto& b) { return a.second->order() < b.second->order(); });
+}
+
+std::vector<EngineSystem*> Engine::sorted_systems() const {
+    std::vector<EngineSystem*> out;
+    out.reserve(m_systems.size());
+    for (const auto& [t, s] : m_systems) {
+        out.push_back(s.get());
+    }
+    return out;
+}
+
+// --- objects ------------------------------------------------------------------------------------
+
+GameObject& Engine::create_object(std::string name, GameObject* parent) {
+    Scene* scene = parent ? parent->scene() : m_active_scene;
+    std::unique_ptr<GameObject> owned(new GameObject(*this, *scene, std::move(name)));
+    GameObject& g = *owned;
+    m_objects.push_back(std::move(owned));
+    if (parent) {
+        g.transform().set_parent(parent, false);
+    }
+    return g;
+}
+
+void Engine::register_component(Component& c) {
+    m_components.push_back(&c);
+    m_by_type[std::type_index(typeid(c))].push_back(&c);
+    if (m_batch_depth > 0) {
+        m_batch_components.push_back(&c);
+        return;
+    }
+    if (c.game_object().active_in_hierarchy()) {
+        wake(c);
+    }
+}
+
+void Engine::wake(Component& c) {
+    if (c.m_destroying) {
+        return;
+    }
+    if (!c.m_awoken) {
+        c.m_awoken = true;
+        c.awake();
+    }
+    // awake may have deactivated the object or disabled the component.
+    if (c.m_enabled && !c.m_live && c.game_object().active_in_hierarchy() && !c.m_destroying) {
+        c.m_live = true;
+        c.on_enable();
+        if (!c.m_started && !c.m_start_queued) {
+            c.m_start_queued = true;
+            m_start_queue.push_back(&c);
+        }
+    }
+}
+
+void Engine::end_batch() {
+    assert(m_batch_depth > 0 && "end_batch without begin_batch");
+    if (--m_batch_depth > 0) {
+        return;
+    }
+    std::vector<Component*> batch;
+    batch.swap(m_batch_components);
+    for (Component* c : batch) {
+        if (c->game_object().active_in_hierarchy()) {
+            wake(*c);
+        }
+    }
+}
+
+void Engine::activate_subtree(GameObject& g) {
+    if (!g.m_active_in_hierarchy) {
+        return;
+    }
+    // Components of an object made in an open batch wake when the batch ends.
+    for (const auto& c : g.m_components) {
+        if (m_batch_depth > 0 &&
+            std::find(m_batch_components.begin(), m_batch_components.end(), c.get()) != m_batch_components.end()) {
+            continue;
+        }
+        wake(*c);
+    }
+    for (GameObject* child : std::vector<GameObject*>(g.transform().children())) {
+        activate_subtree(*child);
+    }
+}
+
+void Engine::deactivate_subtree(GameObject& g) {
+    for (const auto& c : g.m_components) {
+        stop_routines_of(*c);
+        if (c->m_live) {
+            c->m_live = false;
+            c->on_disable();
+        }
+    }
+    for (GameObject* child : std::vector<GameObject*>(g.transform().children())) {
+        deactivate_subtree(*child);
+    }
+}
+
+void Engine::destroy(GameObject& object, float delay) {
+    if (delay > 0.0f) {
+        m_delayed.push_back(DelayedDestroy{object.id(), m_time + static_cast<double>(delay)});
+        return;
+    }
+    if (object.m_destroying) {
+        return;
+    }
+    std::vector<GameObject*> subtree;
+    collect_subtree(object, subtree);
+    for (GameObject* g : subtree) {
+        g->m_destroying = true;
+        for (const auto& c : g->m_components) {
+            c->m_destroying = true;
+        }
+    }
+    m_marked.push_back(object.id());
+}
+
+void Engine::destroy(Component& component) {
+    component.m_destroying = true;
+    stop_routines_of(component);
+    if (component.m_live) {
+        component.m_live = false;
+        component.on_disable();
+    }
+    if (component.m_awoken) {
+        component.on_destroy();
+    }
+    m_needs_compact = true;
+}
+
+void Engine::collect_subtree(GameObject& object, std::vector<GameObject*>& out) {
+    out.push_back(&object);
+    for (GameObject* child : object.transform().children()) {
+        collect_subtree(*child, out);
+    }
+}
+
+void Engine::dont_destroy_on_load(GameObject& object) {
+    GameObject* root = object.transform().root();
+    std::vector<GameObject*> subtree;
+    collect_subtree(*root, subtree);
+    for (GameObject* g : subtree) {
+        g->m_scene = m_persistent_scene;
+    }
+}
+
+GameObject& Engine::instantiate(const Prefab& prefab, GameObject* parent) {
+    assert(prefab && "instantiate of an empty template: give the field a Prefab in the scene builder");
+    begin_batch();
+    GameObject& g = prefab.build(*this);
+    if (parent) {
+        g.transform().set_parent(parent, false);
+        std::vector<GameObject*> subtree;
+        collect_subtree(g, subtree);
+        for (GameObject* o : subtree) {
+            o->m_scene = parent->scene();
+        }
+    }
+    end_batch();
+    return g;
+}
+
+GameObject& Engine::instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation,
+                                GameObject* parent) {
+    assert(prefab && "instantiate of an empty template: give the field a Prefab in the scene builder");
+    begin_batch();
+    GameObject& g = prefab.build(*this);
+    if (parent) {
+        g.transform().set_parent(parent, false);
+    }
+    g.transform().set_position(position);
+    g.transform().set_rotation(rotation);
+    end_batch();
+    return g;
+}
+
+std::vector<GameObject*> Engine::find_with_tag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (const auto& g : m_objects) {
+        if (g && g->m_active_in_hierarchy && !g->m_destroying && g->m_tag == tag) {
+            out.push_back(g.get());
+        }
+    }
+    return out;
+}
+
+GameObject* Engine::find_by_name(std::string_view name) const {
+    for (const auto& g : m_objects) {
+        if (g && g->m_active_in_hierarchy && !g->m_destroying && g->m_name == name) {
+            return g.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::all_objects() const {
+    std::vector<GameObject*> out;
+    out.reserve(m_objects.size());
+    for (const auto& g : m_objects) {
+        if (g) {
+            out.push_back(g.get());
+        }
+    }
+    return out;
+}
+
+std::vector<GameObject*> Engine::root_objects(const Scene& scene) const {
+    std::vector<GameObject*> out;
+    for (const auto& g : m_objects) {
+        if (g && g->m_scene == &scene && !g->transform().parent()) {
+            out.push_back(g.get());
+        }
+    }
+    return out;
+}
+
+void Engine::flush_destroyed() {
+    // Objects whose delay ran out are marked now.
+    for (std::size_t i = 0; i < m_delayed.size();) {
+        if (m_delayed[i].due <= m_time + k_time_epsilon) {
+            const ObjectId id = m_delayed[i].object;
+            m_delayed.erase(m_delayed.begin() + static_cast<std::ptrdiff_t>(i));
+            if (auto* g = static_cast<GameObject*>(ObjectRegistry::global().get(id))) {
+                destroy(*g);
+            }
+        } else {
+            ++i;
+        }
+    }
+    while (!m_marked.empty()) {
+        std::vector<ObjectId> marked;
+        marked.swap(m_marked);
+        for (const ObjectId id : marked) {
+            if (auto* g = static_cast<GameObject*>(ObjectRegistry::global().get(id))) {
+                destroy_now(*g);
+            }
+        }
+    }
+    if (m_needs_compact) {
+        compact();
+    }
+}
+
+void Engine::destroy_now(GameObject& object) {
+    std::vector<GameObject*> subtree;
+    collect_subtree(object, subtree);
+    for (GameObject* g : subtree) {
+        g->m_destroying = true;
+        for (const auto& c : g->m_components) {
+            c->m_destroying = true;
+            stop_routines_of(*c);
+            if (c->m_live) {
+                c->m_live = false;
+                c->on_disable();
+            }
+        }
+    }
+    for (GameObject* g : subtree) {
+        for (const auto& c : g->m_components) {
+            if (c->m_awoken) {
+                c->on_destroy();
+            }
+        }
+    }
+    object.transform().set_parent(nullptr, true);
+    // Children before parents, so no object outlives the one it hangs under.
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        GameObject* g = *it;
+        for (const auto& c : g->m_components) {
+            auto& list = m_by_type[std::type_index(typeid(*c))];
+            list.erase(std::remove(list.begin(), list.end(), c.get()), list.end());
+            std::replace(m_components.begin(), m_components.end(), c.get(), static_cast<Component*>(nullptr));
+            m_start_queue.erase(std::remove(m_start_queue.begin(), m_start_queue.end(), c.get()),
+                                m_start_queue.end());
+        }
+        g->m_transform.m_children.clear();
+        g->m_transform.m_parent = nullptr;
+        for (auto& owned : m_objects) {
+            if (owned.get() == g) {
+                owned.reset();
+                break;
+            }
+        }
+    }
+    m_needs_compact = true;
+}
+
+void Engine::compact() {
+    m_needs_compact = false;
+    // Components destroyed on their own (destroy(Component&)) leave their object here.
+    for (const auto& g : m_objects) {
+        if (!g) {
+            continue;
+        }
+        auto& comps = g->m_components;
+        for (auto it = comps.begin(); it != comps.end();) {
+            if ((*it)->m_destroying && !g->m_destroying) {
+                Component* c = it->get();
+                auto& list = m_by_type[std::type_index(typeid(*c))];
+                list.erase(std::remove(list.begin(), list.end(), c), list.end());
+                std::replace(m_components.begin(), m_components.end(), c, static_cast<Component*>(nullptr));
+                m_start_queue.erase(std::remove(m_start_queue.begin(), m_start_queue.end(), c), m_start_queue.end());
+                it = comps.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), nullptr), m_objects.end());
+    m_components.erase(std::remove(m_components.begin(), m_components.end(), nullptr), m_components.end());
+}
+
+// --- scenes -------------------------------------------------------------------------------------
+
+bool Engine::load_scene(int build_index) {
+    if (!m_scene_list.at(build_index)) {
+        m_log.error("no scene number " + std::to_string(build_index) + " in the scene list");
+        return false;
+    }
+    m_pending_load = build_index;
+    return true;
+}
+
+bool Engine::load_scene(std::string_view name) {
+    const auto index = m_scene_list.index_of(name);
+    if (!index) {
+        m_log.error("no scene named \"" + std::string(name) + "\" in the scene list");
+        return false;
+    }
+    m_pending_load = *index;
+    return true;
+}
+
+void Engine::load_scene_now(int build_index) {
+    m_pending_load.reset();
+    perform_scene_load(build_index);
+}
+
+std::vector<Scene*> Engine::loaded_scenes() {
+    std::vector<Scene*> out;
+    for (const auto& s : m_scenes) {
+        out.push_back(s.get());
+    }
+    return out;
+}
+
+void Engine::unload_scene_objects() {
+    std::vector<GameObject*> roots;
+    for (const auto& g : m_objects) {
+        if (g && !g->m_scene->persistent() && !g->transform().parent()) {
+            roots.push_back(g.get());
+        }
+    }
+    for (GameObject* g : roots) {
+        if (ObjectRegistry::global().get(g->id())) {
+            destroy_now(*g);
+        }
+    }
+    compact();
+}
+
+void Engine::perform_scene_load(int build_index) {
+    const SceneEntry* entry = m_scene_list.at(build_index);
+    if (!entry) {
+        m_log.error("no scene number " + std::to_string(build_index) + " in the scene list");
+        return;
+    }
+    unload_scene_objects();
+    m_delayed.erase(std::remove_if(m_delayed.begin(), m_delayed.end(),
+                                   [](const DelayedDestroy& d) { return !ObjectRegistry::global().get(d.object); }),
+                    m_delayed.end());
+    // The old scene record goes; the persistent scene stays first.
+    m_scenes.erase(std::remove_if(m_scenes.begin(), m_scenes.end(),
+                                  [](const std::unique_ptr<Scene>& s) { return !s->persistent(); }),
+                   m_scenes.end());
+    m_scenes.push_back(std::make_unique<Scene>(build_index, entry->name, false));
+    m_active_scene = m_scenes.back().get();
+    m_log.event("scene " + std::to_string(build_index) + " " + entry->name);
+    begin_batch();
+    entry->build(*this);
+    end_batch();
+    // Singletons that found a live instance are gone before the first frame.
+    flush_destroyed();
+    for (EngineSystem* s : sorted_systems()) {
+        s->scene_loaded(build_index);
+    }
+}
+
+// --- routines -----------------------------------------------------------------------------------
+
+RoutineRef Engine::start_routine(Component& owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) {
+        return {};
+    }
+    if (!owner.game_object().active_in_hierarchy() || owner.m_destroying) {
+        m_log.warning("a timed routine of " + owner.type_name() + " on \"" + owner.name() +
+                      "\" was not started: its object is inactive");
+        h.destroy();
+        return {};
+    }
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->handle = h;
+    entry->owner = owner.id();
+    entry->status = std::make_shared<RoutineStatus>();
+    RoutineRef ref(entry->status);
+    RoutineEntry* raw = entry.get();
+    m_routines.push_back(std::move(entry));
+    step_routine(*raw);
+    return ref;
+}
+
+void Engine::set_wait(Routine::Handle h, RoutineWait wait) { h.promise().wait = std::move(wait); }
+
+void Engine::step_routine(RoutineEntry& e) {
+    RoutineEntry* previous = m_running_routine;
+    m_running_routine = &e;
+    e.executing = true;
+    e.handle.promise().wait = RoutineWait{};
+    e.handle.resume();
+    e.executing = false;
+    m_running_routine = previous;
+    if (e.aborted) {
+        finish_entry(e, RoutineState::Aborted);
+    } else if (e.handle.done()) {
+        finish_entry(e, RoutineState::Finished);
+    }
+}
+
+void Engine::finish_entry(RoutineEntry& e, RoutineState state) {
+    if (e.handle) {
+        e.handle.destroy();
+        e.handle = {};
+    }
+    e.status->state = state;
+}
+
+bool Engine::routine_ready(const RoutineEntry& e) const {
+    const RoutineWait& w = e.handle.promise().wait;
+    if (w.set_frame >= m_frame) {
+        return false;  // every wait lasts into a later frame
+    }
+    switch (w.kind) {
+        case RoutineWait::Kind::None:
+        case RoutineWait::Kind::Frame:
+            return true;
+        case RoutineWait::Kind::Seconds:
+            return m_time + k_time_epsilon >= w.resume_time;
+        case RoutineWait::Kind::Until:
+            return !w.condition || w.condition();
+    }
+    return true;
+}
+
+void Engine::resume_routines() {
+    // Routines started while resuming are appended and wait into the next frame.
+    for (std::size_t i = 0; i < m_routines.size(); ++i) {
+        RoutineEntry& e = *m_routines[i];
+        if (!e.handle || e.aborted) {
+            continue;
+        }
+        if (routine_ready(e)) {
+            step_routine(e);
+        }
+    }
+    m_routines.erase(std::remove_if(m_routines.begin(), m_routines.end(),
+                                    [](const std::unique_ptr<RoutineEntry>& e) { return !e->handle; }),
+                     m_routines.end());
+}
+
+void Engine::stop_routines_of(const Component& owner) {
+    const ObjectId id = owner.id();
+    for (auto& e : m_routines) {
+        if (e->handle && e->owner == id && !e->aborted) {
+            e->aborted = true;
+            // A routine that stops its own object ends at its next suspension.
+            if (!e->executing) {
+                finish_entry(*e, RoutineState::Aborted);
+            }
+        }
+    }
+}
+
+void Engine::stop_routine(const RoutineRef& ref) {
+    for (auto& e : m_routines) {
+        if (e->handle && e->status == ref.status() && !e->aborted) {
+            e->aborted = true;
+            if (!e->executing) {
+                finish_entry(*e, RoutineState::Aborted);
+            }
+        }
+    }
+}
+
+std::size_t Engine::running_routine_count() const {
+    return static_cast<std::size_t>(std::count_if(m_routines.begin(), m_routines.end(), [](const auto& e) {
+        return e->handle && !e->aborted;
+    }));
+}
+
+// --- frame --------------------------------------------------------------------------------------
+
+void Engine::run_pending_starts() {
+    // Starts may add components that queue their own start; run until the queue is empty.
+    while (!m_start_queue.empty()) {
+        std::vector<Component*> queue;
+        queue.swap(m_start_queue);
+        for (Component* c : queue) {
+            c->m_start_queued = false;
+            if (c->m_started || !c->m_live || c->m_destroying) {
+                continue;
+            }
+            c->m_started = true;
+            c->start();
+        }
+    }
+}
+
+void Engine::frame(double dt) {
+    if (dt < 0.0) {
+        dt = 0.0;
+    }
+    ++m_frame;
+    m_unscaled_delta = static_cast<float>(dt);
+    m_delta = static_cast<float>(dt * static_cast<double>(m_time_scale));
+    m_unscaled_time += dt;
+    m_time += static_cast<double>(m_delta);
+    m_audio->update(m_unscaled_time);
+
+    m_input.begin_frame();
+    run_pending_starts();
+
+    // Physics steps of 0.02 s, as many as the scaled frame time holds.
+    m_fixed_accumulator += static_cast<double>(m_delta);
+    const auto systems = sorted_systems();
+    while (m_fixed_accumulator + k_time_epsilon >= static_cast<double>(fixed_delta_time())) {
+        m_fixed_accumulator -= static_cast<double>(fixed_delta_time());
+        m_in_fixed = true;
+        m_input.set_in_fixed_step(true);
+        run_pending_starts();
+        const std::size_t n = m_components.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = m_components[i];
+            if (c && c->m_live && c->m_started && !c->m_destroying) {
+                c->fixed_update();
+            }
+        }
+        for (EngineSystem* s : systems) {
+            s->fixed_step(fixed_delta_time());
+        }
+        ++m_fixed_steps;
+        m_input.consume_fixed_edges();
+        m_input.set_in_fixed_step(false);
+        m_in_fixed = false;
+    }
+    if (m_fixed_accumulator < 0.0) {
+        m_fixed_accumulator = 0.0;
+    }
+
+    run_pending_starts();
+    {
+        const std::size_t n = m_components.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = m_components[i];
+            if (c && c->m_live && c->m_started && !c->m_destroying) {
+                c->update();
+            }
+        }
+    }
+    resume_routines();
+    for (EngineSystem* s : sorted_systems()) {
+        s->frame_update(m_delta);
+    }
+    {
+        const std::size_t n = m_components.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = m_components[i];
+            if (c && c->m_live && c->m_started && !c->m_destroying) {
+                c->late_update();
+            }
+        }
+    }
+    for (EngineSystem* s : sorted_systems()) {
+        s->late_frame(m_delta);
+    }
+    flush_destroyed();
+    if (m_pending_load) {
+        const int index = *m_pending_load;
+        m_pending_load.reset();
+        perform_scene_load(index);
+    }
+}
+
+void Engine::simulate(double seconds, double dt) {
+    const double end = m_unscaled_time + seconds - k_time_epsilon;
+    while (m_unscaled_time < end) {
+        frame(dt);
+    }
+}
+
+void Engine::render() {
+    for (EngineSystem* s : sorted_systems()) {
+        s->render();
+    }
+}
+
+int Engine::add_pause_listener(std::function<void(bool)> listener) {
+    const int id = m_next_listener++;
+    m_pause_listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Engine::remove_pause_listener(int id) {
+    m_pause_listeners.erase(std::remove_if(m_pause_listeners.begin(), m_pause_listeners.end(),
+                                           [id](const auto& l) { return l.first == id; }),
+                            m_pause_listeners.end());
+}
+
+void Engine::set_paused(bool paused) {
+    m_paused = paused;
+    const auto listeners = m_pause_listeners;
+    for (const auto& [id, fn] : listeners) {
+        fn(paused);
+    }
+    const std::size_t n = m_components.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (Component* c = m_components[i]) {
+            ContactDispatch::application_pause(*c, paused);
+        }
+    }
+}
+
+}  // namespace pp

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pp {
+
+enum class LogLevel { Info, Warning, Error, Event };
+
+struct LogLine {
+    double time = 0.0;  // simulated seconds since start
+    LogLevel level = LogLevel::Info;
+    std::string text;
+};
+
+// The platform log: plain lines, warnings, error lines, and engine events ("scene 1 NAME",
+// "sound click 1.00") for the trace. Safe to write from a worker thread.
+class Log {
+public:
+    void info(std::string_view text) { write(LogLevel::Info, text); }
+    void warning(std::string_view text) { write(LogLevel::Warning, text); }
+    void error(std::string_view text) { write(LogLevel::Error, text); }
+    void event(std::string_view text) { write(LogLevel::Event, text); }
+    void write(LogLevel level, std::string_view text);
+
+    // Prints every line as it is written, in the trace format.
+    void set_trace(std::FILE* out) { m_trace = out; }
+    void set_clock(std::function<double()> clock) { m_clock = std::move(clock); }
+    // Lines kept for tests and tools (the oldest are dropped past the cap).
+    std::vector<LogLine> lines() const;
+    std::vector<std::string> texts(LogLevel level) const;
+    bool contains(std::string_view text) const;
+    std::size_t count(std::string_view text) const;
+    void clear();
+
+    static std::string format(const LogLine& line);
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<LogLine> m_lines;
+    std::FILE* m_trace = nullptr;
+    std::function<double()> m_clock;
+    static constexpr std::size_t k_max_lines = 200000;
+};
+
+}  // namespace pp

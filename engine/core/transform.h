@@ -1,0 +1,75 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/math/vec.h"
+
+namespace pp {
+
+class GameObject;
+
+enum class Space { World, Self };
+
+// Position, rotation and scale of a game object, relative to its parent, with ordered children.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : m_owner(&owner) {}
+
+    GameObject& game_object() const { return *m_owner; }
+
+    const Vec3& local_position() const { return m_local_position; }
+    void set_local_position(const Vec3& p) { m_local_position = p; }
+    const Quat& local_rotation() const { return m_local_rotation; }
+    void set_local_rotation(const Quat& q) { m_local_rotation = glm::normalize(q); }
+    const Vec3& local_scale() const { return m_local_scale; }
+    void set_local_scale(const Vec3& s) { m_local_scale = s; }
+
+    Vec3 position() const;
+    void set_position(const Vec3& p);
+    Quat rotation() const;
+    void set_rotation(const Quat& q);
+    Vec3 lossy_scale() const;
+
+    // Euler angles in degrees, read back per axis in [0, 360).
+    Vec3 euler_angles() const { return euler_from_quat(rotation()); }
+    void set_euler_angles(const Vec3& e) { set_rotation(quat_from_euler(e)); }
+    Vec3 local_euler_angles() const { return euler_from_quat(m_local_rotation); }
+    void set_local_euler_angles(const Vec3& e) { set_local_rotation(quat_from_euler(e)); }
+
+    Vec3 forward() const { return rotation() * vec3::forward; }
+    Vec3 right() const { return rotation() * vec3::right; }
+    Vec3 up() const { return rotation() * vec3::up; }
+
+    void translate(const Vec3& delta, Space space = Space::Self);
+    void rotate(const Vec3& euler_degrees, Space space = Space::Self);
+    void look_at(const Vec3& target, const Vec3& up = vec3::up);
+
+    Mat4 local_to_world() const;
+    Mat4 world_to_local() const;
+    Vec3 transform_point(const Vec3& local_point) const;
+    Vec3 inverse_transform_point(const Vec3& world_point) const;
+    Vec3 transform_direction(const Vec3& local_dir) const { return rotation() * local_dir; }
+
+    GameObject* parent() const { return m_parent; }
+    Transform* parent_transform() const;
+    // Re-parents; with `world_position_stays` the world pose is kept, otherwise the local one.
+    void set_parent(GameObject* parent, bool world_position_stays = true);
+    int child_count() const { return static_cast<int>(m_children.size()); }
+    GameObject* child(int index) const;
+    const std::vector<GameObject*>& children() const { return m_children; }
+    int sibling_index() const;
+    GameObject* root();
+    bool is_child_of(const GameObject& ancestor) const;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* m_owner;
+    GameObject* m_parent = nullptr;
+    std::vector<GameObject*> m_children;
+    Vec3 m_local_position{0.0f};
+    Quat m_local_rotation{quat_identity};
+    Vec3 m_local_scale{1.0f};
+};
+
+}  // namespace pp

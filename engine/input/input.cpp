@@ -1,0 +1,224 @@
+#include "engine/input/input.h"
+
+#include <algorithm>
+
+namespace pp {
+
+void Input::press(ButtonState& s, bool down) {
+    if (down == s.held) {
+        return;
+    }
+    s.held = down;
+    if (down) {
+        s.down_frame = true;
+        s.down_fixed = true;
+    } else {
+        s.up_frame = true;
+        s.up_fixed = true;
+    }
+}
+
+void Input::begin_frame() {
+    for (auto& b : m_mouse) {
+        b.down_frame = b.up_frame = false;
+    }
+    for (auto& [name, k] : m_keys) {
+        k.down_frame = k.up_frame = false;
+    }
+    // Touches that ended last frame are gone; the others stand still until moved.
+    m_touches.erase(std::remove_if(m_touches.begin(), m_touches.end(),
+                                   [](const Touch& t) { return t.phase == TouchPhase::Ended; }),
+                    m_touches.end());
+    for (auto& t : m_touches) {
+        t.phase = TouchPhase::Stationary;
+        t.delta = Vec2{0.0f};
+    }
+    m_frame_pointer_events.clear();
+    m_frame_start_mouse = m_mouse_position;
+    std::vector<InputEvent> queue;
+    queue.swap(m_queue);
+    for (const auto& e : queue) {
+        apply(e);
+    }
+    m_mouse_delta = m_mouse_position - m_frame_start_mouse;
+}
+
+void Input::apply(const InputEvent& e) {
+    switch (e.kind) {
+        case InputEvent::Kind::PointerDown: {
+            m_frame_pointer_events.push_back(e);
+            if (e.pointer < 0) {
+                m_mouse_position = e.position;
+                press(m_mouse[0], true);
+                break;
+            }
+            auto it = std::find_if(m_touches.begin(), m_touches.end(),
+                                   [&](const Touch& t) { return t.finger_id == e.pointer; });
+            if (it == m_touches.end()) {
+                m_touches.push_back(Touch{e.pointer, e.position, Vec2{0.0f}, TouchPhase::Began});
+            } else {
+                it->position = e.position;
+                it->phase = TouchPhase::Began;
+            }
+            // The first finger down also drives the primary pointer, as a mouse would.
+            if (m_primary_finger < 0) {
+                m_primary_finger = e.pointer;
+                m_mouse_position = e.position;
+                press(m_mouse[0], true);
+            }
+            break;
+        }
+        case InputEvent::Kind::PointerUp: {
+            m_frame_pointer_events.push_back(e);
+            if (e.pointer < 0) {
+                m_mouse_position = e.position;
+                press(m_mouse[0], false);
+                break;
+            }
+            auto it = std::find_if(m_touches.begin(), m_touches.end(),
+                                   [&](const Touch& t) { return t.finger_id == e.pointer; });
+            if (it != m_touches.end()) {
+                it->delta += e.position - it->position;
+                it->position = e.position;
+                it->phase = TouchPhase::Ended;
+            }
+            if (m_primary_finger == e.pointer) {
+                m_primary_finger = -1;
+                m_mouse_position = e.position;
+                press(m_mouse[0], false);
+            }
+            break;
+        }
+        case InputEvent::Kind::PointerMove: {
+            m_frame_pointer_events.push_back(e);
+            if (e.pointer < 0) {
+                m_mouse_position = e.position;
+                break;
+            }
+            auto it = std::find_if(m_touches.begin(), m_touches.end(),
+                                   [&](const Touch& t) { return t.finger_id == e.pointer; });
+            if (it != m_touches.end()) {
+                it->delta += e.position - it->position;
+                it->position = e.position;
+                if (it->phase != TouchPhase::Began) {
+                    it->phase = TouchPhase::Moved;
+                }
+            }
+            if (m_primary_finger == e.pointer) {
+                m_mouse_position = e.position;
+            }
+            break;
+        }
+        case InputEvent::Kind::MouseButton:
+            if (e.button >= 0 && e.button < static_cast<int>(m_mouse.size())) {
+                if (e.button == 0) {
+                    // The primary button goes through the pointer path so the UI sees it.
+                    InputEvent pe = e;
+                    pe.kind = e.down ? InputEvent::Kind::PointerDown : InputEvent::Kind::PointerUp;
+                    pe.pointer = -1;
+                    apply(pe);
+                } else {
+                    press(m_mouse[static_cast<std::size_t>(e.button)], e.down);
+                }
+            }
+            break;
+        case InputEvent::Kind::Key:
+            press(m_keys[e.key], e.down);
+            break;
+        case InputEvent::Kind::Stick:
+            m_stick = Vec2{std::clamp(e.stick.x, -1.0f, 1.0f), std::clamp(e.stick.y, -1.0f, 1.0f)};
+            m_stick_driven = m_stick != Vec2{0.0f};
+            break;
+    }
+}
+
+void Input::consume_fixed_edges() {
+    for (auto& b : m_mouse) {
+        b.down_fixed = b.up_fixed = false;
+    }
+    for (auto& [name, k] : m_keys) {
+        k.down_fixed = k.up_fixed = false;
+    }
+}
+
+bool Input::mouse_button(int button) const {
+    if (button < 0 || button >= static_cast<int>(m_mouse.size())) {
+        return false;
+    }
+    return m_mouse[static_cast<std::size_t>(button)].held;
+}
+
+bool Input::mouse_button_down(int button) const {
+    if (button < 0 || button >= static_cast<int>(m_mouse.size())) {
+        return false;
+    }
+    const auto& s = m_mouse[static_cast<std::size_t>(button)];
+    return m_in_fixed ? s.down_fixed : s.down_frame;
+}
+
+bool Input::mouse_button_up(int button) const {
+    if (button < 0 || button >= static_cast<int>(m_mouse.size())) {
+        return false;
+    }
+    const auto& s = m_mouse[static_cast<std::size_t>(button)];
+    return m_in_fixed ? s.up_fixed : s.up_frame;
+}
+
+const Input::ButtonState* Input::key_state(std::string_view name) const {
+    const auto it = m_keys.find(std::string(name));
+    return it == m_keys.end() ? nullptr : &it->second;
+}
+
+bool Input::key(std::string_view name) const {
+    const auto* s = key_state(name);
+    return s && s->held;
+}
+
+bool Input::key_down(std::string_view name) const {
+    const auto* s = key_state(name);
+    return s && (m_in_fixed ? s->down_fixed : s->down_frame);
+}
+
+bool Input::key_up(std::string_view name) const {
+    const auto* s = key_state(name);
+    return s && (m_in_fixed ? s->up_fixed : s->up_frame);
+}
+
+float Input::axis(std::string_view name) const {
+    if (name == "Horizontal") {
+        float v = 0.0f;
+        if (key("d") || key("right")) v += 1.0f;
+        if (key("a") || key("left")) v -= 1.0f;
+        return v;
+    }
+    if (name == "Vertical") {
+        float v = 0.0f;
+        if (key("w") || key("up")) v += 1.0f;
+        if (key("s") || key("down")) v -= 1.0f;
+        return v;
+    }
+    if (name == "Mouse X") {
+        return m_mouse_delta.x * 0.1f;
+    }
+    if (name == "Mouse Y") {
+        return m_mouse_delta.y * 0.1f;
+    }
+    return 0.0f;
+}
+
+void Input::release_all() {
+    for (auto& b : m_mouse) {
+        press(b, false);
+    }
+    for (auto& [name, k] : m_keys) {
+        press(k, false);
+    }
+    for (auto& t : m_touches) {
+        t.phase = TouchPhase::Ended;
+    }
+    m_primary_finger = -1;
+    m_stick = Vec2{0.0f};
+    m_stick_driven = false;
+}
+
+}  // namespace pp

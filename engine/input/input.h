@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math/vec.h"
+
+namespace pp {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+    int finger_id = 0;
+    Vec2 position{0.0f};  // pixels, origin bottom left
+    Vec2 delta{0.0f};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+// One input event as the platform or a script delivers it. Positions are pixels with the origin
+// at the bottom left of the window.
+struct InputEvent {
+    enum class Kind { PointerDown, PointerUp, PointerMove, MouseButton, Key, Stick };
+    Kind kind = Kind::PointerMove;
+    int pointer = 0;       // finger id for touches; -1 for the mouse
+    int button = 0;        // MouseButton: 0 primary, 1 secondary
+    bool down = false;     // MouseButton, Key
+    Vec2 position{0.0f};
+    std::string key;       // Key: lower-case name ("a", "left", "space")
+    Vec2 stick{0.0f};      // Stick
+};
+
+// The input model: primary pointer (touch or left mouse button) pressed, held and released,
+// touches, the secondary button, keys, named axes and the on-screen joystick. Events are queued
+// and applied at the start of a frame. A press or release is also latched for physics steps until
+// one has seen it, so a frame with zero or two steps neither misses nor doubles a tap.
+class Input {
+public:
+    // Queues an event for the next frame.
+    void push(InputEvent e) { m_queue.push_back(std::move(e)); }
+    // Applies the queued events (called by the engine at the start of each frame).
+    void begin_frame();
+    // Called by the engine after each physics step: the step has seen the latched edges.
+    void consume_fixed_edges();
+    // Whether queries answer for a physics step (set by the engine).
+    void set_in_fixed_step(bool in_fixed) { m_in_fixed = in_fixed; }
+
+    // Mouse buttons: 0 is the primary pointer (left button or the first touch), 1 the secondary.
+    bool mouse_button(int button) const;
+    bool mouse_button_down(int button) const;
+    bool mouse_button_up(int button) const;
+    Vec2 mouse_position() const { return m_mouse_position; }
+    // Pointer movement of this frame in pixels (the "Mouse X"/"Mouse Y" axes scale it).
+    Vec2 mouse_delta() const { return m_mouse_delta; }
+
+    int touch_count() const { return static_cast<int>(m_touches.size()); }
+    const Touch& touch(int index) const { return m_touches.at(static_cast<std::size_t>(index)); }
+    const std::vector<Touch>& touches() const { return m_touches; }
+
+    bool key(std::string_view name) const;
+    bool key_down(std::string_view name) const;
+    bool key_up(std::string_view name) const;
+
+    // "Horizontal" and "Vertical" (keys a/d, w/s and arrows, in [-1, 1]); "Mouse X" and "Mouse Y"
+    // (pointer movement this frame × 0.1, as a look axis).
+    float axis(std::string_view name) const;
+
+    // The on-screen joystick as a script or the keyboard drives it.
+    Vec2 stick() const { return m_stick; }
+    bool stick_driven() const { return m_stick_driven; }
+
+    // Forgets every held button, key and touch (used when the window loses focus).
+    void release_all();
+
+    // Pointer events of this frame, for the user interface to route (in arrival order).
+    const std::vector<InputEvent>& frame_pointer_events() const { return m_frame_pointer_events; }
+
+private:
+    struct ButtonState {
+        bool held = false;
+        bool down_frame = false;
+        bool up_frame = false;
+        bool down_fixed = false;
+        bool up_fixed = false;
+    };
+    void press(ButtonState& s, bool down);
+    const ButtonState* key_state(std::string_view name) const;
+    void apply(const InputEvent& e);
+
+    std::vector<InputEvent> m_queue;
+    std::vector<InputEvent> m_frame_pointer_events;
+    std::array<ButtonState, 3> m_mouse{};
+    std::unordered_map<std::string, ButtonState> m_keys;
+    std::vector<Touch> m_touches;
+    Vec2 m_mouse_position{0.0f};
+    Vec2 m_mouse_delta{0.0f};
+    Vec2 m_frame_start_mouse{0.0f};
+    Vec2 m_stick{0.0f};
+    bool m_stick_driven = false;
+    int m_primary_finger = -1;  // the finger that drives mouse button 0
+    bool m_in_fixed = false;
+};
+
+}  // namespace pp

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game and its tests need, only those missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libsdl2-dev libsdl2-ttf-dev libepoxy-dev libglm-dev libbullet-dev librecast-dev
+  libopenal-dev libsqlite3-dev nlohmann-json3-dev libtweeny-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  xvfb xauth xdotool libgl1-mesa-dri libglx-mesa0 libegl-mesa0 fonts-dejavu-core
+  imagemagick sox
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+echo "installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
