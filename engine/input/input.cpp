@@ -142,6 +142,9 @@ void Input::consume_fixed_edges() {
 }
 
 bool Input::mouse_button(int button) const {
+    if (m_blocked) {
+        return false;
+    }
     if (button < 0 || button >= static_cast<int>(m_mouse.size())) {
         return false;
     }
@@ -149,6 +152,9 @@ bool Input::mouse_button(int button) const {
 }
 
 bool Input::mouse_button_down(int button) const {
+    if (m_blocked) {
+        return false;
+    }
     if (button < 0 || button >= static_cast<int>(m_mouse.size())) {
         return false;
     }
@@ -157,6 +163,9 @@ bool Input::mouse_button_down(int button) const {
 }
 
 bool Input::mouse_button_up(int button) const {
+    if (m_blocked) {
+        return false;
+    }
     if (button < 0 || button >= static_cast<int>(m_mouse.size())) {
         return false;
     }
@@ -170,21 +179,33 @@ const Input::ButtonState* Input::key_state(std::string_view name) const {
 }
 
 bool Input::key(std::string_view name) const {
+    if (m_blocked) {
+        return false;
+    }
     const auto* s = key_state(name);
     return s && s->held;
 }
 
 bool Input::key_down(std::string_view name) const {
+    if (m_blocked) {
+        return false;
+    }
     const auto* s = key_state(name);
     return s && (m_in_fixed ? s->down_fixed : s->down_frame);
 }
 
 bool Input::key_up(std::string_view name) const {
+    if (m_blocked) {
+        return false;
+    }
     const auto* s = key_state(name);
     return s && (m_in_fixed ? s->up_fixed : s->up_frame);
 }
 
 float Input::axis(std::string_view name) const {
+    if (m_blocked) {
+        return 0.0f;
+    }
     if (name == "Horizontal") {
         float v = 0.0f;
         if (key("d") || key("right")) v += 1.0f;

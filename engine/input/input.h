@@ -55,7 +55,7 @@ public:
     // Pointer movement of this frame in pixels (the "Mouse X"/"Mouse Y" axes scale it).
     Vec2 mouse_delta() const { return m_mouse_delta; }
 
-    int touch_count() const { return static_cast<int>(m_touches.size()); }
+    int touch_count() const { return m_blocked ? 0 : static_cast<int>(m_touches.size()); }
     const Touch& touch(int index) const { return m_touches.at(static_cast<std::size_t>(index)); }
     const std::vector<Touch>& touches() const { return m_touches; }
 
@@ -68,11 +68,16 @@ public:
     float axis(std::string_view name) const;
 
     // The on-screen joystick as a script or the keyboard drives it.
-    Vec2 stick() const { return m_stick; }
+    Vec2 stick() const { return m_blocked ? Vec2{0.0f} : m_stick; }
     bool stick_driven() const { return m_stick_driven; }
 
     // Forgets every held button, key and touch (used when the window loses focus).
     void release_all();
+
+    // While blocked (a full-screen overlay such as an ad takes the input), the game sees no
+    // pointer, touch, key or stick input; the user interface still gets the pointer events.
+    void set_blocked(bool blocked) { m_blocked = blocked; }
+    bool blocked() const { return m_blocked; }
 
     // Pointer events of this frame, for the user interface to route (in arrival order).
     const std::vector<InputEvent>& frame_pointer_events() const { return m_frame_pointer_events; }
@@ -101,6 +106,7 @@ private:
     bool m_stick_driven = false;
     int m_primary_finger = -1;  // the finger that drives mouse button 0
     bool m_in_fixed = false;
+    bool m_blocked = false;
 };
 
 }  // namespace pp
