@@ -15,7 +15,8 @@ void build_boot_scene(Engine& e) {
     e.create_object("gamemanager").add_component<gamemanager>();
 
     GameObject& ui = canvas(e, "loadingcanvas");
-    panel(ui, "background", Rect{Vec2{0.0f}, Vec2{0.0f}, Vec2{0.0f}, Vec2{1.0f}}, Color{0.07f, 0.36f, 0.33f, 1});
+    panel(ui, "background", Rect{Vec2{0.0f}, Vec2{0.0f}, Vec2{0.0f}, Vec2{1.0f}},
+          Color{0.07f, 0.36f, 0.33f, 1});
     label(ui, "title", Rect{Vec2{0.0f, 300.0f}, Vec2{1000.0f, 200.0f}}, "Playground Peril", 110);
 
     GameObject& start = e.create_object("startgameobj");

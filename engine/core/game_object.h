@@ -16,7 +16,7 @@ class Engine;
 
 // A scene object: name, tag, layer, active flag, transform and components.
 class GameObject : public Object {
-public:
+  public:
     // Creates an object in the scene being built, or else in the active scene.
     static GameObject& create(std::string name = "GameObject", GameObject* parent = nullptr);
     // All active objects with this tag, in creation order.
@@ -97,7 +97,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     GameObject(Engine& engine, Scene& scene, std::string name);

@@ -208,14 +208,18 @@ float Input::axis(std::string_view name) const {
     }
     if (name == "Horizontal") {
         float v = 0.0f;
-        if (key("d") || key("right")) v += 1.0f;
-        if (key("a") || key("left")) v -= 1.0f;
+        if (key("d") || key("right"))
+            v += 1.0f;
+        if (key("a") || key("left"))
+            v -= 1.0f;
         return v;
     }
     if (name == "Vertical") {
         float v = 0.0f;
-        if (key("w") || key("up")) v += 1.0f;
-        if (key("s") || key("down")) v -= 1.0f;
+        if (key("w") || key("up"))
+            v += 1.0f;
+        if (key("s") || key("down"))
+            v -= 1.0f;
         return v;
     }
     if (name == "Mouse X") {
