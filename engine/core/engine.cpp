@@ -238,6 +238,11 @@ void Engine::destroy(GameObject& object, float delay) {
     if (object.m_destroying) {
         return;
     }
+    mark_destroying(object);
+    m_marked.push_back(object.id());
+}
+
+std::vector<GameObject*> Engine::mark_destroying(GameObject& object) {
     std::vector<GameObject*> subtree;
     collect_subtree(object, subtree);
     for (GameObject* g : subtree) {
@@ -246,7 +251,14 @@ void Engine::destroy(GameObject& object, float delay) {
             c->m_destroying = true;
         }
     }
-    m_marked.push_back(object.id());
+    return subtree;
+}
+
+void Engine::unregister_component(Component* c) {
+    auto& list = m_by_type[std::type_index(typeid(*c))];
+    list.erase(std::remove(list.begin(), list.end(), c), list.end());
+    std::replace(m_components.begin(), m_components.end(), c, static_cast<Component*>(nullptr));
+    m_start_queue.erase(std::remove(m_start_queue.begin(), m_start_queue.end(), c), m_start_queue.end());
 }
 
 void Engine::destroy(Component& component) {
@@ -376,12 +388,9 @@ void Engine::flush_destroyed() {
 }
 
 void Engine::destroy_now(GameObject& object) {
-    std::vector<GameObject*> subtree;
-    collect_subtree(object, subtree);
+    const std::vector<GameObject*> subtree = mark_destroying(object);
     for (GameObject* g : subtree) {
-        g->m_destroying = true;
         for (const auto& c : g->m_components) {
-            c->m_destroying = true;
             stop_routines_of(*c);
             if (c->m_live) {
                 c->m_live = false;
@@ -401,11 +410,7 @@ void Engine::destroy_now(GameObject& object) {
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* g = *it;
         for (const auto& c : g->m_components) {
-            auto& list = m_by_type[std::type_index(typeid(*c))];
-            list.erase(std::remove(list.begin(), list.end(), c.get()), list.end());
-            std::replace(m_components.begin(), m_components.end(), c.get(), static_cast<Component*>(nullptr));
-            m_start_queue.erase(std::remove(m_start_queue.begin(), m_start_queue.end(), c.get()),
-                                m_start_queue.end());
+            unregister_component(c.get());
         }
         g->m_transform.m_children.clear();
         g->m_transform.m_parent = nullptr;
@@ -429,12 +434,7 @@ void Engine::compact() {
         auto& comps = g->m_components;
         for (auto it = comps.begin(); it != comps.end();) {
             if ((*it)->m_destroying && !g->m_destroying) {
-                Component* c = it->get();
-                auto& list = m_by_type[std::type_index(typeid(*c))];
-                list.erase(std::remove(list.begin(), list.end(), c), list.end());
-                std::replace(m_components.begin(), m_components.end(), c, static_cast<Component*>(nullptr));
-                m_start_queue.erase(std::remove(m_start_queue.begin(), m_start_queue.end(), c),
-                                    m_start_queue.end());
+                unregister_component(it->get());
                 it = comps.erase(it);
             } else {
                 ++it;

@@ -186,6 +186,8 @@ class Engine {
     void finish_entry(RoutineEntry& e, RoutineState state);
     void flush_destroyed();
     void destroy_now(GameObject& object);
+    std::vector<GameObject*> mark_destroying(GameObject& object);
+    void unregister_component(Component* c);
     void collect_subtree(GameObject& object, std::vector<GameObject*>& out);
     void perform_scene_load(int build_index);
     void unload_scene_objects();

@@ -49,12 +49,16 @@ void GameObject::set_active(bool active) {
     const bool was = m_active_in_hierarchy;
     m_active_self = active;
     refresh_active_in_hierarchy();
+    deliver_activity_change(was);
+}
+
+void GameObject::deliver_activity_change(bool was_active) {
     if (m_destroying) {
         return;
     }
-    if (!was && m_active_in_hierarchy) {
+    if (!was_active && m_active_in_hierarchy) {
         m_engine->activate_subtree(*this);
-    } else if (was && !m_active_in_hierarchy) {
+    } else if (was_active && !m_active_in_hierarchy) {
         m_engine->deactivate_subtree(*this);
     }
 }
@@ -82,14 +86,7 @@ void GameObject::on_parent_changed() {
             }
         }
     }
-    if (m_destroying) {
-        return;
-    }
-    if (!was && m_active_in_hierarchy) {
-        m_engine->activate_subtree(*this);
-    } else if (was && !m_active_in_hierarchy) {
-        m_engine->deactivate_subtree(*this);
-    }
+    deliver_activity_change(was);
 }
 
 // --- Component ------------------------------------------------------------------------------------

@@ -104,6 +104,7 @@ class GameObject : public Object {
     void attach(std::unique_ptr<Component> component);
     void on_parent_changed();
     void refresh_active_in_hierarchy();
+    void deliver_activity_change(bool was_active);
     template <class T>
     void collect_in_children(std::vector<T*>& out, bool include_inactive) const {
         for (const auto& c : m_components) {

@@ -93,6 +93,8 @@ class Input {
     void press(ButtonState& s, bool down);
     const ButtonState* key_state(std::string_view name) const;
     void apply(const InputEvent& e);
+    Touch* find_touch(int finger);
+    static void move_touch(Touch& t, const Vec2& to);
 
     std::vector<InputEvent> m_queue;
     std::vector<InputEvent> m_frame_pointer_events;
