@@ -17,6 +17,10 @@ struct WindowOptions {
     int width = 540;  // screen coordinates
     int height = 960;
     bool vsync = true;
+    // Without a display SDL falls back to drawing off screen. That serves pictures (screenshots,
+    // tests) but a player would get a game nobody can see, so it is refused unless allowed here
+    // or asked for with SDL_VIDEODRIVER=offscreen.
+    bool allow_offscreen = false;
 };
 
 // The game's window: an SDL window with an OpenGL 3.3 core context, resizable and high-DPI
@@ -34,6 +38,7 @@ class Window {
     Vec2 drawable_size() const;
     bool vsync() const { return m_vsync; }
     const std::string& renderer_name() const { return m_renderer; }
+    bool offscreen() const { return m_offscreen; }
 
     bool poll(SDL_Event& event);
     // Sets the viewport to the drawable and clears colour and depth.
@@ -47,6 +52,7 @@ class Window {
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
     bool m_vsync = false;
+    bool m_offscreen = false;
     std::string m_renderer;
 };
 
