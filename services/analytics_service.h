@@ -1,0 +1,84 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace pp {
+
+// Whether the analytics service can run on this machine.
+enum class DependencyStatus { Available, Missing, Disabled, Outdated, Updating, Invalid, Other };
+const char* dependency_status_name(DependencyStatus status);
+std::optional<DependencyStatus> dependency_status_from_name(std::string_view name);
+
+// The answer of an asynchronous dependency check. Its continuation runs on a worker thread;
+// destroying the check waits for both.
+class DependencyCheck {
+  public:
+    DependencyCheck() = default;
+    explicit DependencyCheck(std::shared_future<DependencyStatus> result) : m_result(std::move(result)) {}
+    DependencyCheck(DependencyCheck&&) noexcept = default;
+    DependencyCheck& operator=(DependencyCheck&& other) noexcept;
+    DependencyCheck(const DependencyCheck&) = delete;
+    DependencyCheck& operator=(const DependencyCheck&) = delete;
+    ~DependencyCheck() { wait(); }
+
+    bool valid() const { return m_result.valid(); }
+    // Runs `then` with the status on a worker thread once the check is done (once per check).
+    void continue_with(std::function<void(DependencyStatus)> then);
+    // Blocks until the check and its continuation have finished.
+    void wait();
+
+  private:
+    std::shared_future<DependencyStatus> m_result;
+    std::thread m_continuation;
+};
+
+// The analytics service, as an in-process stand-in. What it is told is kept in
+// DATA/analytics.json so a person can read it (only in memory when the run has no data folder).
+// Safe to call from any thread. The dependency check's answer is the setting
+// "analytics.dependencies" (a status name, "Available" by default), given after
+// "analytics.check_delay_ms" milliseconds.
+class AnalyticsService : public EngineSystem {
+  public:
+    static constexpr const char* k_file_name = "analytics.json";
+    static constexpr const char* k_user_property_sign_up_method = "sign_up_method";
+
+    explicit AnalyticsService(Engine& engine);
+    static AnalyticsService& current() { return Engine::current().system<AnalyticsService>(); }
+
+    DependencyCheck check_and_fix_dependencies_async();
+    void set_analytics_collection_enabled(bool enabled);
+    // A property without a name is refused with a warning, as the service cannot store it.
+    void set_user_property(std::string_view name, std::string_view value);
+
+    bool collection_enabled() const;
+    std::optional<std::string> user_property(std::string_view name) const;
+    int dependency_checks() const;
+    const std::filesystem::path& file() const { return m_file; }
+
+  private:
+    void save_locked();
+
+    Log& m_log;
+    std::filesystem::path m_file;
+    DependencyStatus m_answer = DependencyStatus::Available;
+    int m_delay_ms = 0;
+    mutable std::mutex m_mutex;
+    bool m_collection = false;
+    int m_checks = 0;
+    int m_refused = 0;
+    std::map<std::string, std::string, std::less<>> m_properties;
+    std::vector<std::string> m_history;
+};
+
+}  // namespace pp
