@@ -20,19 +20,22 @@ struct LoadResult {
 // Loads one interstitial and records the answer.
 std::shared_ptr<LoadResult> load_interstitial(const std::string& unit = "unit-i") {
     auto result = std::make_shared<LoadResult>();
-    InterstitialAd::load(unit, AdRequest{}, [result](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> e) {
-        result->answered = true;
-        result->ad = std::move(ad);
-        result->error = std::move(e);
-    });
+    InterstitialAd::load(unit, AdRequest{},
+                         [result](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> e) {
+                             result->answered = true;
+                             result->ad = std::move(ad);
+                             result->error = std::move(e);
+                         });
     return result;
 }
 
 nlohmann::json quick(nlohmann::json extra = nlohmann::json::object()) {
-    nlohmann::json c = {{"ads", {{"network", {{"init_delay", 0.0},
-                                              {"interstitial", {{"load_delay", 0.5}}},
-                                              {"app_open", {{"load_delay", 0.5}}},
-                                              {"banner", {{"load_delay", 0.5}}}}}}}};
+    nlohmann::json c = {{"ads",
+                         {{"network",
+                           {{"init_delay", 0.0},
+                            {"interstitial", {{"load_delay", 0.5}}},
+                            {"app_open", {{"load_delay", 0.5}}},
+                            {"banner", {{"load_delay", 0.5}}}}}}}};
     c.merge_patch(extra);
     return c;
 }
@@ -70,7 +73,8 @@ TEST_P(AdNetworkLoad, AnswersAfterTheLoadDelayAsConfigured) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, AdNetworkLoad,
                          ::testing::Values(LoadCase{"fill", true, ""}, LoadCase{"no_fill", false, "No fill."},
-                                           LoadCase{"error", false, "Network error."}, LoadCase{"null", false, ""}),
+                                           LoadCase{"error", false, "Network error."},
+                                           LoadCase{"null", false, ""}),
                          [](const auto& param_info) { return std::string(param_info.param.mode); });
 
 TEST(AdNetwork, LoadsAskedBeforeInitialisationWaitForIt) {
@@ -111,7 +115,7 @@ TEST(AdNetwork, MainThreadOptionDefersEventsToTheFrame) {
 // --- full-screen ads ------------------------------------------------------------------------------
 
 class FullScreen : public ::testing::Test {
-protected:
+  protected:
     void start(nlohmann::json extra = nlohmann::json::object()) {
         e = make_engine(quick(std::move(extra)));
         network = &e->system<AdNetwork>();
@@ -132,7 +136,8 @@ protected:
         };
         ad->on_clicked += [this] { events.push_back("clicked"); };
         ad->on_full_screen_content_closed += [this] { events.push_back("closed"); };
-        ad->on_full_screen_content_failed += [this](const AdError& err) { events.push_back("failed " + err.message); };
+        ad->on_full_screen_content_failed +=
+            [this](const AdError& err) { events.push_back("failed " + err.message); };
     }
     std::unique_ptr<Engine> e;
     AdNetwork* network = nullptr;
@@ -251,8 +256,9 @@ TEST(Banner, AppearsAtTheBottomOnceLoadedAndCountsOneImpression) {
     AdNetwork& network = e->system<AdNetwork>();
     network.set_raise_events_on_main_thread(true);
     network.initialize({});
-    auto banner = BannerView::create("unit-b", AdSize::anchored_adaptive_for_current_orientation(AdSize::k_full_width),
-                                     AdPosition::Bottom);
+    auto banner =
+        BannerView::create("unit-b", AdSize::anchored_adaptive_for_current_orientation(AdSize::k_full_width),
+                           AdPosition::Bottom);
     std::vector<std::string> events;
     banner->on_banner_ad_loaded += [&] { events.push_back("loaded"); };
     banner->on_ad_impression_recorded += [&] { events.push_back("impression"); };
@@ -282,7 +288,8 @@ TEST(Banner, AppearsAtTheBottomOnceLoadedAndCountsOneImpression) {
     EXPECT_TRUE(e->input().blocked()) << "a banner click opens the advertiser's page";
     ASSERT_TRUE(press(*e, "ad_close"));
     frames(*e, 1);
-    EXPECT_EQ(events, (std::vector<std::string>{"loaded", "impression", "paid 1200", "clicked", "opened", "closed"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"loaded", "impression", "paid 1200", "clicked", "opened", "closed"}));
 
     banner->destroy();
     frames(*e, 1);

@@ -12,7 +12,7 @@ namespace pp {
 namespace {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         m_path = std::filesystem::temp_directory_path() /
                  ("pp-analytics-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
@@ -23,11 +23,12 @@ public:
     ~TempDir() { std::filesystem::remove_all(m_path); }
     const std::filesystem::path& path() const { return m_path; }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
-std::unique_ptr<Engine> engine_in(const std::filesystem::path& dir, nlohmann::json config = nlohmann::json::object()) {
+std::unique_ptr<Engine> engine_in(const std::filesystem::path& dir,
+                                  nlohmann::json config = nlohmann::json::object()) {
     EngineOptions o;
     o.seed = 1;
     o.data_dir = dir;
@@ -40,8 +41,9 @@ TEST(DependencyCheck, ContinuationRunsOnAWorkerThreadWithTheConfiguredStatus) {
         const char* setting;
         DependencyStatus expected;
     };
-    for (const Case c : {Case{"Available", DependencyStatus::Available}, Case{"Missing", DependencyStatus::Missing},
-                         Case{"Outdated", DependencyStatus::Outdated}}) {
+    for (const Case c :
+         {Case{"Available", DependencyStatus::Available}, Case{"Missing", DependencyStatus::Missing},
+          Case{"Outdated", DependencyStatus::Outdated}}) {
         auto e = test::make_engine({{"analytics", {{"dependencies", c.setting}, {"check_delay_ms", 5}}}});
         AnalyticsService& analytics = e->system<AnalyticsService>();
         std::atomic<bool> ran{false};

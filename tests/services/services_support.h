@@ -40,6 +40,8 @@ inline std::vector<std::string> log_texts(const Engine& e, std::size_t from = 0)
     return out;
 }
 
-inline std::size_t log_size(const Engine& e) { return const_cast<Engine&>(e).log().lines().size(); }
+inline std::size_t log_size(const Engine& e) {
+    return const_cast<Engine&>(e).log().lines().size();
+}
 
 }  // namespace pp::test
