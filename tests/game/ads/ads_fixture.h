@@ -42,6 +42,7 @@ class AdsFixture : public ::testing::Test {
         EngineOptions o;
         o.seed = 1;
         o.config = Config(c);
+        e.reset();  // engines nest: the old one must end before the next begins
         e = std::make_unique<Engine>(std::move(o));
         e->scene_list().add("services", [](Engine& en) { build_run_services(en); });
         e->scene_list().add("next", [](Engine& en) { en.create_object("level content"); });
