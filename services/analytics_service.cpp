@@ -1,6 +1,5 @@
 #include "services/analytics_service.h"
 
-#include <chrono>
 #include <fstream>
 #include <system_error>
 
@@ -47,34 +46,68 @@ std::optional<DependencyStatus> dependency_status_from_name(std::string_view nam
 
 // --- DependencyCheck ------------------------------------------------------------------------------
 
+struct DependencyCheck::State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<DependencyStatus> answer;
+    bool cancelled = false;
+    bool has_continuation = false;
+    bool continuation_done = false;
+};
+
 DependencyCheck& DependencyCheck::operator=(DependencyCheck&& other) noexcept {
     if (this != &other) {
-        wait();
-        m_result = std::move(other.m_result);
-        m_continuation = std::move(other.m_continuation);
+        cancel();
+        m_state = std::move(other.m_state);
+        m_worker = std::move(other.m_worker);
     }
     return *this;
 }
 
-void DependencyCheck::continue_with(std::function<void(DependencyStatus)> then) {
-    if (!m_result.valid() || m_continuation.joinable()) {
-        return;
+bool DependencyCheck::answered() const {
+    if (!m_state) {
+        return false;
     }
-    m_continuation = std::thread([result = m_result, then = std::move(then)] { then(result.get()); });
+    std::lock_guard lock(m_state->mutex);
+    return m_state->answer.has_value();
 }
 
-void DependencyCheck::wait() {
-    if (m_continuation.joinable()) {
-        m_continuation.join();
+void DependencyCheck::continue_with(std::function<void(DependencyStatus)> then) {
+    if (!m_state || m_worker.joinable()) {
+        return;
     }
-    if (m_result.valid()) {
-        m_result.wait();
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->has_continuation = true;
+    }
+    m_worker = std::thread([state = m_state, then = std::move(then)] {
+        std::unique_lock lock(state->mutex);
+        state->changed.wait(lock, [&] { return state->answer || state->cancelled; });
+        if (!state->cancelled) {
+            const DependencyStatus status = *state->answer;
+            lock.unlock();
+            then(status);
+            lock.lock();
+        }
+        state->continuation_done = true;
+        state->changed.notify_all();
+    });
+}
+
+void DependencyCheck::cancel() {
+    if (m_state) {
+        std::lock_guard lock(m_state->mutex);
+        m_state->cancelled = !m_state->answer.has_value();
+        m_state->changed.notify_all();
+    }
+    if (m_worker.joinable()) {
+        m_worker.join();
     }
 }
 
 // --- AnalyticsService -----------------------------------------------------------------------------
 
-AnalyticsService::AnalyticsService(Engine& engine) : m_log(engine.log()) {
+AnalyticsService::AnalyticsService(Engine& engine) : m_engine(engine), m_log(engine.log()) {
     const std::string answer = engine.config().get_string("analytics.dependencies", "Available");
     if (auto s = dependency_status_from_name(answer)) {
         m_answer = *s;
@@ -82,7 +115,7 @@ AnalyticsService::AnalyticsService(Engine& engine) : m_log(engine.log()) {
         m_log.warning("analytics: unknown dependency status \"" + answer + "\" in the config; using Other");
         m_answer = DependencyStatus::Other;
     }
-    m_delay_ms = static_cast<int>(engine.config().get_int("analytics.check_delay_ms", 0));
+    m_delay = engine.config().get_double("analytics.check_delay", 0.0);
     if (engine.data_dir().empty()) {
         return;
     }
@@ -119,6 +152,15 @@ AnalyticsService::AnalyticsService(Engine& engine) : m_log(engine.log()) {
     }
 }
 
+AnalyticsService::~AnalyticsService() {
+    // Checks nobody answered: their continuations must not wait for ever.
+    for (Pending& p : m_pending) {
+        std::lock_guard lock(p.state->mutex);
+        p.state->cancelled = !p.state->answer.has_value();
+        p.state->changed.notify_all();
+    }
+}
+
 DependencyCheck AnalyticsService::check_and_fix_dependencies_async() {
     {
         std::lock_guard lock(m_mutex);
@@ -126,14 +168,31 @@ DependencyCheck AnalyticsService::check_and_fix_dependencies_async() {
         m_history.push_back(std::string("dependency check: ") + dependency_status_name(m_answer));
         save_locked();
     }
-    const DependencyStatus answer = m_answer;
-    const int delay = m_delay_ms;
-    return DependencyCheck(std::async(std::launch::async, [answer, delay] {
-                               if (delay > 0) {
-                                   std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-                               }
-                               return answer;
-                           }).share());
+    auto state = std::make_shared<DependencyCheck::State>();
+    m_pending.push_back(Pending{state, m_engine.unscaled_time() + m_delay});
+    return DependencyCheck(state);
+}
+
+void AnalyticsService::frame_update(float /*dt*/) {
+    std::vector<std::shared_ptr<DependencyCheck::State>> due;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (m_engine.unscaled_time() + 1e-9 >= it->due) {
+            due.push_back(it->state);
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& state : due) {
+        std::unique_lock lock(state->mutex);
+        if (state->cancelled) {
+            continue;
+        }
+        state->answer = m_answer;
+        state->changed.notify_all();
+        // The continuation runs on its worker; the frame goes on once it is done.
+        state->changed.wait(lock, [&] { return !state->has_continuation || state->continuation_done; });
+    }
 }
 
 void AnalyticsService::set_analytics_collection_enabled(bool enabled) {

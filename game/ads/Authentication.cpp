@@ -4,7 +4,7 @@ namespace pp {
 
 Authentication::~Authentication() {
     // The check's continuation writes to this component from its worker thread.
-    m_check.wait();
+    m_check.cancel();
 }
 
 void Authentication::start() {

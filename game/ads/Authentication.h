@@ -21,8 +21,8 @@ class Authentication : public Component {
     ~Authentication() override;
     // True once the start-up finished (set on the check's worker thread).
     bool analytics_initialized() const { return analyticsInitialized.load(); }
-    // Blocks until the dependency check and its continuation are done (tools and tests).
-    void wait_for_start_up() { m_check.wait(); }
+    // The dependency check was answered (its continuation has then run).
+    bool start_up_answered() const { return m_check.answered(); }
 
   protected:
     void start() override;

@@ -44,7 +44,7 @@ TEST(DependencyCheck, ContinuationRunsOnAWorkerThreadWithTheConfiguredStatus) {
     for (const Case c :
          {Case{"Available", DependencyStatus::Available}, Case{"Missing", DependencyStatus::Missing},
           Case{"Outdated", DependencyStatus::Outdated}}) {
-        auto e = test::make_engine({{"analytics", {{"dependencies", c.setting}, {"check_delay_ms", 5}}}});
+        auto e = test::make_engine({{"analytics", {{"dependencies", c.setting}}}});
         AnalyticsService& analytics = e->system<AnalyticsService>();
         std::atomic<bool> ran{false};
         std::thread::id worker;
@@ -55,12 +55,36 @@ TEST(DependencyCheck, ContinuationRunsOnAWorkerThreadWithTheConfiguredStatus) {
             got = s;
             ran = true;
         });
-        check.wait();
+        EXPECT_FALSE(check.answered());
+        test::frames(*e, 1);
+        // The frame that answered waited for the continuation.
         ASSERT_TRUE(ran) << c.setting;
         EXPECT_EQ(got, c.expected) << c.setting;
         EXPECT_NE(worker, std::this_thread::get_id()) << "the continuation ran on the calling thread";
         EXPECT_EQ(analytics.dependency_checks(), 1);
     }
+}
+
+TEST(DependencyCheck, AnswersAfterTheConfiguredDelay) {
+    auto e = test::make_engine({{"analytics", {{"check_delay", 1.0}}}});
+    std::atomic<bool> ran{false};
+    DependencyCheck check = e->system<AnalyticsService>().check_and_fix_dependencies_async();
+    check.continue_with([&](DependencyStatus) { ran = true; });
+    test::frames(*e, 59);
+    EXPECT_FALSE(ran);
+    test::frames(*e, 2);
+    EXPECT_TRUE(ran);
+}
+
+TEST(DependencyCheck, DroppedBeforeItsAnswerItsContinuationNeverRuns) {
+    auto e = test::make_engine();
+    std::atomic<bool> ran{false};
+    {
+        DependencyCheck check = e->system<AnalyticsService>().check_and_fix_dependencies_async();
+        check.continue_with([&](DependencyStatus) { ran = true; });
+    }
+    test::frames(*e, 2);
+    EXPECT_FALSE(ran);
 }
 
 TEST(DependencyCheck, UnknownStatusSettingCountsAsOther) {
@@ -69,7 +93,7 @@ TEST(DependencyCheck, UnknownStatusSettingCountsAsOther) {
     DependencyStatus got = DependencyStatus::Available;
     DependencyCheck check = analytics.check_and_fix_dependencies_async();
     check.continue_with([&](DependencyStatus s) { got = s; });
-    check.wait();
+    test::frames(*e, 1);
     EXPECT_EQ(got, DependencyStatus::Other);
     EXPECT_EQ(e->log().texts(LogLevel::Warning).size(), 1u);
 }

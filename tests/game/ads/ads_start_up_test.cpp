@@ -54,7 +54,8 @@ TEST_F(StartUp, AnalyticsStartsWithCollectionAndUserProperties) {
     boot();
     frames(1);
     Authentication& auth = live(Authentication::instance);
-    auth.wait_for_start_up();
+    // Answered in the frame it was asked, and the frame waited for the continuation.
+    EXPECT_TRUE(auth.start_up_answered());
     EXPECT_TRUE(auth.analytics_initialized());
     const auto lines = since(0);
     const auto enabling = std::find(lines.begin(), lines.end(), "Enabling data collection.");
@@ -69,11 +70,21 @@ TEST_F(StartUp, AnalyticsStartsWithCollectionAndUserProperties) {
     EXPECT_EQ(e->find_by_name("Authentication")->scene(), &e->persistent_scene());
 }
 
+TEST_F(StartUp, AnalyticsAnswersAfterTheConfiguredDelay) {
+    boot({{"analytics", {{"check_delay", 0.5}}}});
+    frames(20);
+    Authentication& auth = live(Authentication::instance);
+    EXPECT_FALSE(auth.start_up_answered());
+    EXPECT_FALSE(auth.analytics_initialized());
+    frames(12);
+    EXPECT_TRUE(auth.analytics_initialized());
+}
+
 TEST_F(StartUp, UnavailableAnalyticsWritesOneErrorLineAndStaysOff) {
     boot({{"analytics", {{"dependencies", "Missing"}}}});
     frames(1);
     Authentication& auth = live(Authentication::instance);
-    auth.wait_for_start_up();
+    EXPECT_TRUE(auth.start_up_answered());
     EXPECT_FALSE(auth.analytics_initialized());
     EXPECT_EQ(errors(), (std::vector<std::string>{"Could not resolve all analytics dependencies: Missing"}));
     EXPECT_FALSE(e->system<AnalyticsService>().collection_enabled());
