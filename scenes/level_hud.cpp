@@ -1,6 +1,8 @@
 #include "scenes/level_hud.h"
 
+#include "game/shell/SoundManager.h"
 #include "game/shell/livechance.h"
+#include "game/shell/sound_bank.h"
 #include "scenes/ui_builder.h"
 
 namespace pp {
@@ -38,6 +40,9 @@ std::function<void()> call(UiManager& ui, void (UiManager::*op)()) {
 LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
     using namespace ui_builder;
     LevelHud hud;
+    // A level entered first (started on its own) still has its sounds; coming from the boot
+    // scene, this second manager removes itself and the boot's one plays.
+    e.create_object("SoundManager").add_component<SoundManager>().sounds = make_sound_table();
     GameObject& manager = e.create_object("UiManager");
     UiManager& ui = manager.add_component<UiManager>();
     ui.t = o.t;

@@ -35,8 +35,9 @@ struct LevelHud {
     GameObject* losepanel = nullptr;
 };
 
-// Builds a level's UiManager and its canvas: the level label, the tries label ("livechance"),
-// the start panel with the start button of `options.start`, the gameplay panel with the countdown
+// Builds a level's sound manager (it gives way to the boot scene's), its UiManager and its canvas: the level
+// label, the tries label ("livechance"), the start panel with the start button of `options.start`, the
+// gameplay panel with the countdown
 // ("timershow"; on the red-light level also "txtpr", the gauge "red", "green" and
 // "redlightobj"), the win panel with "nextlvl", the lose panel with "btn_retry", and "wineffet".
 LevelHud build_level_hud(Engine& e, const LevelHudOptions& options);
