@@ -124,11 +124,6 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
     play.set_active(false);
 
     // Win and lose panels.
-    GameObject& effect = label(root, "wineffet", centre(0.0f, 650.0f, 1000.0f, 200.0f), "* * *", 120,
-                               Color{1.0f, 0.85f, 0.2f, 1.0f})
-                             .game_object();
-    effect.set_active(false);
-    ui.wineffet = effect;
     GameObject& win = panel(root, "winpanel", full(), k_dim);
     hud.winpanel = &win;
     ui.winpanel = win;
@@ -136,6 +131,12 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
     button(win, "nextlvl", centre(0.0f, -250.0f, 560.0f, 170.0f), "Next level", call(ui, &UiManager::nextlvl),
            k_go);
     win.set_active(false);
+    // Over the win panel.
+    GameObject& effect = label(root, "wineffet", centre(0.0f, 650.0f, 1000.0f, 200.0f), "* * *", 120,
+                               Color{1.0f, 0.85f, 0.2f, 1.0f})
+                             .game_object();
+    effect.set_active(false);
+    ui.wineffet = effect;
     GameObject& lose = panel(root, "losepanel", full(), Color{0.35f, 0.0f, 0.0f, 0.6f});
     hud.losepanel = &lose;
     ui.losepanel = lose;
