@@ -123,6 +123,25 @@ ClipMap build_clips() {
     put(make("run", 0.6f, true,
              {{0.0f, run_a}, {0.15f, run_b}, {0.3f, mirror(run_a)}, {0.45f, mirror(run_b)}}));
 
+    // The racers' sprint: longer strides, a deeper lean, fists pumping higher.
+    Pose sprint_a = run_a;
+    sprint_a.spine = {22, 0, 0};
+    sprint_a.head = {-12, 0, 0};
+    sprint_a.leg_r = {-55, 0, 0};
+    sprint_a.leg_l = {45, 0, 0};
+    sprint_a.shin_l = {85, 0, 0};
+    sprint_a.arm_l = {-75, 0, -6};
+    sprint_a.forearm_l = {-95, 0, 0};
+    sprint_a.arm_r = {55, 0, 6};
+    Pose sprint_b = run_b;
+    sprint_b.spine = {22, 0, 0};
+    sprint_b.head = {-12, 0, 0};
+    sprint_b.hips_offset = {0, 0.07f, 0};
+    sprint_b.leg_l = {-45, 0, 0};
+    sprint_b.shin_l = {120, 0, 0};
+    put(make("sprint", 0.5f, true,
+             {{0.0f, sprint_a}, {0.125f, sprint_b}, {0.25f, mirror(sprint_a)}, {0.375f, mirror(sprint_b)}}));
+
     Pose walk_a;
     walk_a.spine = {3, 0, 0};
     walk_a.leg_r = {-22, 0, 0};
@@ -484,10 +503,18 @@ ClipMap build_clips() {
     auto jump = make("jump", 0.9f, false,
                      {{0.0f, stand()}, {0.18f, crouch}, {0.35f, launch}, {0.6f, tuck}, {0.9f, land}});
     put(jump);
-    auto jump_event = std::make_shared<AnimationClip>(*jump);
-    jump_event->name = "Jump";
-    jump_event->event(jump_event->length, "JumpEnd");
-    put(jump_event);
+    // The glass jumpers' leap: arms flung wide, legs split, and "JumpEnd" at the end.
+    Pose spread = launch;
+    spread.arm_l = {-40, 0, -110};
+    spread.arm_r = {-40, 0, 110};
+    spread.leg_l = {-50, 0, 0};
+    spread.shin_l = {20, 0, 0};
+    spread.leg_r = {40, 0, 0};
+    spread.shin_r = {50, 0, 0};
+    spread.spine = {-10, 0, 0};
+    auto leap = make("Jump", 1.0f, false, {{0.0f, stand()}, {0.2f, crouch}, {0.4f, spread}, {1.0f, spread}});
+    leap->event(leap->length, "JumpEnd");
+    put(leap);
 
     // --- the guard with a pistol, aiming ---
     Pose aim;
@@ -543,7 +570,7 @@ ControllerPtr controller() {
         // States driven by bool parameters, highest priority first.
         const std::pair<const char*, const char*> by_bool[] = {
             {"Dying", "dying"}, {"Vectory", "vectory"}, {"Jump", "Jump"},  {"Walk", "walk"},
-            {"Run", "run"},     {"Cry", "cry"},         {"Idle", "stand"},
+            {"Run", "sprint"},  {"Cry", "cry"},         {"Idle", "stand"},
         };
         for (const auto& [state, clip_name] : by_bool) {
             ctl->add_state(state, get(clip_name));

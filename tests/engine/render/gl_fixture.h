@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -35,11 +36,63 @@ class GlSceneTest : public ::testing::Test {
         if (!s_gl) {
             GTEST_SKIP() << "no OpenGL here (" << s_why << "); run under xvfb-run";
         }
+        fresh_engine();
+    }
+
+    // Starts over with a new windowed engine (the same seed, so two runs match frame by frame).
+    void fresh_engine() {
+        if (engine) {
+            s_gl->bind();
+            engine.reset();
+        }
         EngineOptions o;
         o.seed = 11;
         o.headless = false;
         engine = std::make_unique<Engine>(o);
         engine->set_screen_size({static_cast<float>(k_width), static_cast<float>(k_height)});
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            engine->frame(1.0 / 60.0);
+        }
+    }
+
+    void add_sun() {
+        GameObject& sun = engine->create_object("sun");
+        sun.transform().set_euler_angles({50, 30, 0});
+        sun.add_component<Light>();
+    }
+
+    // Share of pixels in columns [x0, x1) whose colour differs by more than a few levels.
+    static float changed_share(const RgbaImage& a, const RgbaImage& b, int x0, int x1) {
+        int changed = 0;
+        int total = 0;
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = std::max(0, x0); x < std::min(a.width, x1); ++x) {
+                const std::uint8_t* p = a.at(x, y);
+                const std::uint8_t* q = b.at(x, y);
+                const int d = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+                changed += d > 12 ? 1 : 0;
+                ++total;
+            }
+        }
+        return total ? static_cast<float>(changed) / static_cast<float>(total) : 0.0f;
+    }
+
+    // Pixels close to a colour.
+    static int count_near(const RgbaImage& img, const Color& c, int tolerance = 40) {
+        int n = 0;
+        for (int y = 0; y < img.height; ++y) {
+            for (int x = 0; x < img.width; ++x) {
+                const std::uint8_t* p = img.at(x, y);
+                const int d = std::abs(p[0] - static_cast<int>(c.r * 255)) +
+                              std::abs(p[1] - static_cast<int>(c.g * 255)) +
+                              std::abs(p[2] - static_cast<int>(c.b * 255));
+                n += d <= tolerance ? 1 : 0;
+            }
+        }
+        return n;
     }
 
     void TearDown() override {
@@ -63,6 +116,13 @@ class GlSceneTest : public ::testing::Test {
         GameObject& g = engine->create_object(name);
         g.transform().set_position(position);
         g.add_component<MeshRenderer>(std::move(mesh), Material::create(color, blend));
+        return g;
+    }
+
+    GameObject& add_mesh(const std::string& name, MeshPtr mesh, MaterialPtr material, const Vec3& position) {
+        GameObject& g = engine->create_object(name);
+        g.transform().set_position(position);
+        g.add_component<MeshRenderer>(std::move(mesh), std::move(material));
         return g;
     }
 
