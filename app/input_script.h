@@ -15,9 +15,9 @@ struct ScriptEvent {
     double time = 0.0;
     int line = 0;
     Kind kind = Kind::Tap;
-    float x = 0.0f;  // fractions of the screen, origin bottom left (Stick: h)
-    float y = 0.0f;  // (Stick: v)
-    std::string name;  // Key and Press
+    float x = 0.0f;     // fractions of the screen, origin bottom left (Stick: h)
+    float y = 0.0f;     // (Stick: v)
+    std::string name;   // Key and Press
     bool down = false;  // Key
 };
 
@@ -27,7 +27,7 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
 
 // Feeds a parsed script into an engine, frame by frame.
 class ScriptPlayer {
-public:
+  public:
     ScriptPlayer(std::vector<ScriptEvent> events, std::string label)
         : m_events(std::move(events)), m_label(std::move(label)) {}
     // Pushes the events due by `frame_end_time` (the simulated time the coming frame reaches).
@@ -36,7 +36,7 @@ public:
     [[nodiscard]] bool feed(Engine& engine, double frame_end_time, std::string& error);
     bool finished() const { return m_next >= m_events.size() && m_pending.empty(); }
 
-private:
+  private:
     std::vector<ScriptEvent> m_events;
     std::string m_label;
     std::size_t m_next = 0;

@@ -71,26 +71,30 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--scene") {
-            if (!value(o.scene)) return std::nullopt;
+            if (!value(o.scene))
+                return std::nullopt;
             if (o.scene.empty()) {
                 error = "--scene needs a scene number or name";
                 return std::nullopt;
             }
         } else if (a == "--seconds") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v))
+                return std::nullopt;
             if (!parse_double(v, o.seconds) || o.seconds < 0.0) {
                 error = "--seconds needs a number of seconds of 0 or more, not \"" + v + "\"";
                 return std::nullopt;
             }
             o.seconds_given = true;
         } else if (a == "--fps") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v))
+                return std::nullopt;
             if (!parse_integer(v, o.fps) || o.fps < 1 || o.fps > 10000) {
                 error = "--fps needs a whole number of frames per second from 1 to 10000, not \"" + v + "\"";
                 return std::nullopt;
             }
         } else if (a == "--seed") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v))
+                return std::nullopt;
             std::uint64_t seed = 0;
             if (!parse_integer(v, seed)) {
                 error = "--seed needs a whole number of 0 or more, not \"" + v + "\"";
@@ -98,17 +102,21 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             }
             o.seed = seed;
         } else if (a == "--data") {
-            if (!value(o.data_dir)) return std::nullopt;
+            if (!value(o.data_dir))
+                return std::nullopt;
             if (o.data_dir.empty()) {
                 error = "--data needs a folder";
                 return std::nullopt;
             }
         } else if (a == "--config") {
-            if (!value(o.config_file)) return std::nullopt;
+            if (!value(o.config_file))
+                return std::nullopt;
         } else if (a == "--input") {
-            if (!value(o.input_file)) return std::nullopt;
+            if (!value(o.input_file))
+                return std::nullopt;
         } else if (a == "--set") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v))
+                return std::nullopt;
             std::string key;
             std::string text;
             std::int32_t n = 0;
@@ -118,7 +126,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             }
             o.set_ints.emplace_back(key, n);
         } else if (a == "--set-string") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v))
+                return std::nullopt;
             std::string key;
             std::string text;
             if (!split_assignment(v, key, text)) {
@@ -127,20 +136,23 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             }
             o.set_strings.emplace_back(key, text);
         } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return std::nullopt;
+            if (!value(o.screenshot))
+                return std::nullopt;
         } else if (a == "--at") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v))
+                return std::nullopt;
             if (!parse_double(v, o.screenshot_at) || o.screenshot_at < 0.0) {
                 error = "--at needs a number of seconds of 0 or more, not \"" + v + "\"";
                 return std::nullopt;
             }
             o.screenshot_at_given = true;
         } else if (a == "--size") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v))
+                return std::nullopt;
             const auto x = v.find('x');
             if (x == std::string::npos || !parse_integer(v.substr(0, x), o.width) ||
-                !parse_integer(v.substr(x + 1), o.height) || o.width < 64 || o.height < 64 || o.width > 8192 ||
-                o.height > 8192) {
+                !parse_integer(v.substr(x + 1), o.height) || o.width < 64 || o.height < 64 ||
+                o.width > 8192 || o.height > 8192) {
                 error = "--size needs WIDTHxHEIGHT in pixels (64 to 8192), not \"" + v + "\"";
                 return std::nullopt;
             }

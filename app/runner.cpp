@@ -130,7 +130,8 @@ int run_program(const std::vector<std::string>& args) {
     int status = 0;
     if (o.headless) {
         if (!o.screenshot.empty()) {
-            return fail("--screenshot draws in a window: leave out --headless (use xvfb-run without a display)");
+            return fail(
+                "--screenshot draws in a window: leave out --headless (use xvfb-run without a display)");
         }
         status = run_headless(engine, o, script.get());
     } else {

@@ -11,7 +11,7 @@ namespace pp {
 // Where audio sources play: OpenAL Soft in the window, or the null device that plays nothing and
 // only keeps time, for headless runs and tests.
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
     virtual int create_voice() = 0;
     virtual void destroy_voice(int voice) = 0;
@@ -25,13 +25,13 @@ public:
     virtual void update(double now) { m_now = now; }
     virtual const char* backend_name() const = 0;
 
-protected:
+  protected:
     double m_now = 0.0;
 };
 
 // Plays nothing; a voice counts as playing for the clip's length divided by its pitch.
 class NullAudioDevice : public AudioDevice {
-public:
+  public:
     struct Record {
         double time;
         std::string clip;
@@ -50,7 +50,7 @@ public:
     const char* backend_name() const override { return "null"; }
     const std::vector<Record>& history() const { return m_history; }
 
-private:
+  private:
     struct Voice {
         ClipPtr clip;
         float pitch = 1.0f;

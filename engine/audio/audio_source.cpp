@@ -22,7 +22,9 @@ int AudioSource::voice() {
     return m_voice;
 }
 
-void AudioSource::awake() { voice(); }
+void AudioSource::awake() {
+    voice();
+}
 
 void AudioSource::on_enable() {
     if (play_on_awake && clip) {

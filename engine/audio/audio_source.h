@@ -8,7 +8,7 @@ namespace pp {
 // Plays one clip at a volume and pitch. Playing while it plays restarts the clip; the pitch stays
 // until changed.
 class AudioSource : public Component {
-public:
+  public:
     ClipPtr clip;
     float volume = 1.0f;
     bool loop = false;
@@ -22,12 +22,12 @@ public:
     void set_pitch(float pitch);
     void set_volume(float v);
 
-protected:
+  protected:
     void awake() override;
     void on_enable() override;
     void on_disable() override;
 
-private:
+  private:
     int voice();
     float m_pitch = 1.0f;
     int m_voice = 0;

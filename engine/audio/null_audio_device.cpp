@@ -8,7 +8,9 @@ int NullAudioDevice::create_voice() {
     return id;
 }
 
-void NullAudioDevice::destroy_voice(int voice) { m_voices.erase(voice); }
+void NullAudioDevice::destroy_voice(int voice) {
+    m_voices.erase(voice);
+}
 
 void NullAudioDevice::play(int voice, const ClipPtr& clip, float volume, float pitch, bool loop) {
     auto it = m_voices.find(voice);

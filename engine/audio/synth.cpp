@@ -28,7 +28,9 @@ float wave_sample(Wave w, float phase, std::uint32_t& noise) {
 }
 }  // namespace
 
-float midi(int note) { return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f); }
+float midi(int note) {
+    return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f);
+}
 
 ClipPtr render(std::string name, float length, const std::vector<Note>& notes, unsigned noise_seed) {
     auto clip = std::make_shared<AudioClip>();

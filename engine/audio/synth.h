@@ -12,15 +12,15 @@ enum class Wave { Sine, Square, Triangle, Saw, Noise };
 // One voice of a synthesised clip: a tone (or noise) with an attack/release envelope and an
 // optional glide to another frequency.
 struct Note {
-    float start = 0.0f;      // seconds
-    float duration = 0.1f;   // seconds, release included
-    float freq = 440.0f;     // Hz
-    float glide_to = 0.0f;   // Hz at the end; 0 keeps the pitch
+    float start = 0.0f;     // seconds
+    float duration = 0.1f;  // seconds, release included
+    float freq = 440.0f;    // Hz
+    float glide_to = 0.0f;  // Hz at the end; 0 keeps the pitch
     Wave wave = Wave::Sine;
     float gain = 0.5f;
     float attack = 0.005f;
     float release = 0.05f;
-    float vibrato = 0.0f;    // depth in semitones, at 6 Hz
+    float vibrato = 0.0f;  // depth in semitones, at 6 Hz
 };
 
 constexpr int k_rate = 22050;

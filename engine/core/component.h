@@ -17,7 +17,7 @@ struct Collision;
 // DESIGN.md: awake at creation, on_enable when enabled, start before the first step, then
 // fixed_update / update / late_update, and the contact and pause moments.
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override;
 
@@ -42,7 +42,7 @@ public:
     RoutineRef invoke(F fn, float delay_seconds);
     void stop_all_coroutines();
 
-protected:
+  protected:
     virtual void awake() {}
     virtual void on_enable() {}
     virtual void start() {}
@@ -56,7 +56,7 @@ protected:
     virtual void on_trigger_enter(Collider&) {}
     virtual void on_application_pause(bool /*paused*/) {}
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     friend class ContactDispatch;
@@ -71,18 +71,22 @@ private:
 
 // Delivers contact and pause moments; used by the physics and platform layers.
 class ContactDispatch {
-public:
+  public:
     static void collision_enter(Component& c, const Collision& col) {
-        if (c.is_active_and_enabled()) c.on_collision_enter(col);
+        if (c.is_active_and_enabled())
+            c.on_collision_enter(col);
     }
     static void collision_stay(Component& c, const Collision& col) {
-        if (c.is_active_and_enabled()) c.on_collision_stay(col);
+        if (c.is_active_and_enabled())
+            c.on_collision_stay(col);
     }
     static void trigger_enter(Component& c, Collider& other) {
-        if (c.is_active_and_enabled()) c.on_trigger_enter(other);
+        if (c.is_active_and_enabled())
+            c.on_trigger_enter(other);
     }
     static void application_pause(Component& c, bool paused) {
-        if (c.is_active_and_enabled()) c.on_application_pause(paused);
+        if (c.is_active_and_enabled())
+            c.on_application_pause(paused);
     }
 };
 

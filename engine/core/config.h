@@ -11,7 +11,7 @@ namespace pp {
 // Deployment settings (ad unit ids, service keys, stand-in behaviour) from one JSON file.
 // Keys are dotted paths ("ads.interstitial_unit"); a missing key gives the caller's default.
 class Config {
-public:
+  public:
     Config() = default;
     explicit Config(nlohmann::json root) : m_root(std::move(root)) {}
 
@@ -29,7 +29,7 @@ public:
     void set(std::string_view path, nlohmann::json value);
     const nlohmann::json& root() const { return m_root; }
 
-private:
+  private:
     const nlohmann::json* find(std::string_view path) const;
     nlohmann::json m_root = nlohmann::json::object();
 };

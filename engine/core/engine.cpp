@@ -15,6 +15,8 @@ namespace {
 Engine* g_current = nullptr;
 // Accumulated frame times are compared with this slack so 1/60 s frames step exactly.
 constexpr double k_time_epsilon = 1e-9;
+// Waits are given in float seconds: a wait due within this much of a frame's time ends in it.
+constexpr double k_wait_epsilon = 1e-5;
 }  // namespace
 
 [[noreturn]] void Routine::promise_type::unhandled_exception() {
@@ -54,8 +56,9 @@ Engine::Engine(EngineOptions options) : m_options(std::move(options)) {
     m_previous_current = g_current;
     g_current = this;
     const std::uint64_t seed =
-        m_options.seed ? *m_options.seed
-                       : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        m_options.seed
+            ? *m_options.seed
+            : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     m_random.reseed(seed);
     m_log.set_clock([this] { return m_unscaled_time; });
     m_audio = std::make_unique<NullAudioDevice>();
@@ -101,11 +104,17 @@ Engine& Engine::current() {
     return *g_current;
 }
 
-Engine* Engine::current_or_null() { return g_current; }
+Engine* Engine::current_or_null() {
+    return g_current;
+}
 
-void Engine::set_settings(std::unique_ptr<SettingsStore> store) { m_settings = std::move(store); }
+void Engine::set_settings(std::unique_ptr<SettingsStore> store) {
+    m_settings = std::move(store);
+}
 
-void Engine::set_audio(std::unique_ptr<AudioDevice> device) { m_audio = std::move(device); }
+void Engine::set_audio(std::unique_ptr<AudioDevice> device) {
+    m_audio = std::move(device);
+}
 
 // --- systems ------------------------------------------------------------------------------------
 
@@ -197,8 +206,8 @@ void Engine::activate_subtree(GameObject& g) {
     }
     // Components of an object made in an open batch wake when the batch ends.
     for (const auto& c : g.m_components) {
-        if (m_batch_depth > 0 &&
-            std::find(m_batch_components.begin(), m_batch_components.end(), c.get()) != m_batch_components.end()) {
+        if (m_batch_depth > 0 && std::find(m_batch_components.begin(), m_batch_components.end(), c.get()) !=
+                                     m_batch_components.end()) {
             continue;
         }
         wake(*c);
@@ -229,6 +238,11 @@ void Engine::destroy(GameObject& object, float delay) {
     if (object.m_destroying) {
         return;
     }
+    mark_destroying(object);
+    m_marked.push_back(object.id());
+}
+
+std::vector<GameObject*> Engine::mark_destroying(GameObject& object) {
     std::vector<GameObject*> subtree;
     collect_subtree(object, subtree);
     for (GameObject* g : subtree) {
@@ -237,7 +251,14 @@ void Engine::destroy(GameObject& object, float delay) {
             c->m_destroying = true;
         }
     }
-    m_marked.push_back(object.id());
+    return subtree;
+}
+
+void Engine::unregister_component(Component* c) {
+    auto& list = m_by_type[std::type_index(typeid(*c))];
+    list.erase(std::remove(list.begin(), list.end(), c), list.end());
+    std::replace(m_components.begin(), m_components.end(), c, static_cast<Component*>(nullptr));
+    m_start_queue.erase(std::remove(m_start_queue.begin(), m_start_queue.end(), c), m_start_queue.end());
 }
 
 void Engine::destroy(Component& component) {
@@ -342,7 +363,7 @@ std::vector<GameObject*> Engine::root_objects(const Scene& scene) const {
 void Engine::flush_destroyed() {
     // Objects whose delay ran out are marked now.
     for (std::size_t i = 0; i < m_delayed.size();) {
-        if (m_delayed[i].due <= m_time + k_time_epsilon) {
+        if (m_delayed[i].due <= m_time + k_wait_epsilon) {
             const ObjectId id = m_delayed[i].object;
             m_delayed.erase(m_delayed.begin() + static_cast<std::ptrdiff_t>(i));
             if (auto* g = static_cast<GameObject*>(ObjectRegistry::global().get(id))) {
@@ -367,12 +388,9 @@ void Engine::flush_destroyed() {
 }
 
 void Engine::destroy_now(GameObject& object) {
-    std::vector<GameObject*> subtree;
-    collect_subtree(object, subtree);
+    const std::vector<GameObject*> subtree = mark_destroying(object);
     for (GameObject* g : subtree) {
-        g->m_destroying = true;
         for (const auto& c : g->m_components) {
-            c->m_destroying = true;
             stop_routines_of(*c);
             if (c->m_live) {
                 c->m_live = false;
@@ -392,11 +410,7 @@ void Engine::destroy_now(GameObject& object) {
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* g = *it;
         for (const auto& c : g->m_components) {
-            auto& list = m_by_type[std::type_index(typeid(*c))];
-            list.erase(std::remove(list.begin(), list.end(), c.get()), list.end());
-            std::replace(m_components.begin(), m_components.end(), c.get(), static_cast<Component*>(nullptr));
-            m_start_queue.erase(std::remove(m_start_queue.begin(), m_start_queue.end(), c.get()),
-                                m_start_queue.end());
+            unregister_component(c.get());
         }
         g->m_transform.m_children.clear();
         g->m_transform.m_parent = nullptr;
@@ -420,11 +434,7 @@ void Engine::compact() {
         auto& comps = g->m_components;
         for (auto it = comps.begin(); it != comps.end();) {
             if ((*it)->m_destroying && !g->m_destroying) {
-                Component* c = it->get();
-                auto& list = m_by_type[std::type_index(typeid(*c))];
-                list.erase(std::remove(list.begin(), list.end(), c), list.end());
-                std::replace(m_components.begin(), m_components.end(), c, static_cast<Component*>(nullptr));
-                m_start_queue.erase(std::remove(m_start_queue.begin(), m_start_queue.end(), c), m_start_queue.end());
+                unregister_component(it->get());
                 it = comps.erase(it);
             } else {
                 ++it;
@@ -491,9 +501,10 @@ void Engine::perform_scene_load(int build_index) {
         return;
     }
     unload_scene_objects();
-    m_delayed.erase(std::remove_if(m_delayed.begin(), m_delayed.end(),
-                                   [](const DelayedDestroy& d) { return !ObjectRegistry::global().get(d.object); }),
-                    m_delayed.end());
+    m_delayed.erase(
+        std::remove_if(m_delayed.begin(), m_delayed.end(),
+                       [](const DelayedDestroy& d) { return !ObjectRegistry::global().get(d.object); }),
+        m_delayed.end());
     // The old scene record goes; the persistent scene stays first.
     m_scenes.erase(std::remove_if(m_scenes.begin(), m_scenes.end(),
                                   [](const std::unique_ptr<Scene>& s) { return !s->persistent(); }),
@@ -535,7 +546,9 @@ RoutineRef Engine::start_routine(Component& owner, Routine routine) {
     return ref;
 }
 
-void Engine::set_wait(Routine::Handle h, RoutineWait wait) { h.promise().wait = std::move(wait); }
+void Engine::set_wait(Routine::Handle h, RoutineWait wait) {
+    h.promise().wait = std::move(wait);
+}
 
 void Engine::step_routine(RoutineEntry& e) {
     RoutineEntry* previous = m_running_routine;
@@ -570,7 +583,7 @@ bool Engine::routine_ready(const RoutineEntry& e) const {
         case RoutineWait::Kind::Frame:
             return true;
         case RoutineWait::Kind::Seconds:
-            return m_time + k_time_epsilon >= w.resume_time;
+            return m_time + k_wait_epsilon >= w.resume_time;
         case RoutineWait::Kind::Until:
             return !w.condition || w.condition();
     }
@@ -618,9 +631,8 @@ void Engine::stop_routine(const RoutineRef& ref) {
 }
 
 std::size_t Engine::running_routine_count() const {
-    return static_cast<std::size_t>(std::count_if(m_routines.begin(), m_routines.end(), [](const auto& e) {
-        return e->handle && !e->aborted;
-    }));
+    return static_cast<std::size_t>(std::count_if(m_routines.begin(), m_routines.end(),
+                                                  [](const auto& e) { return e->handle && !e->aborted; }));
 }
 
 // --- frame --------------------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +28,7 @@ class AudioDevice;
 // A part of the engine that runs at fixed points of the frame (physics, tweens, animation,
 // agents, rendering). Created on first use through Engine::system<T>().
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     // Lower runs first within each hook.
     virtual int order() const { return 0; }
@@ -45,8 +45,8 @@ public:
 };
 
 struct EngineOptions {
-    std::optional<std::uint64_t> seed;    // none: seeded from the clock
-    std::filesystem::path data_dir;       // empty: the settings store lives in memory
+    std::optional<std::uint64_t> seed;  // none: seeded from the clock
+    std::filesystem::path data_dir;     // empty: the settings store lives in memory
     Config config;
     bool headless = true;
 };
@@ -55,7 +55,7 @@ struct EngineOptions {
 // There is one current engine per process; the static facades (Time, SceneManager, Debug ...)
 // reach it.
 class Engine {
-public:
+  public:
     explicit Engine(EngineOptions options = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -79,7 +79,7 @@ public:
     void remove_pause_listener(int id);
 
     // --- time ---
-    double time() const { return m_time; }                 // scaled seconds since start
+    double time() const { return m_time; }  // scaled seconds since start
     double unscaled_time() const { return m_unscaled_time; }
     float delta_time() const { return m_in_fixed ? fixed_delta_time() : m_delta; }
     float unscaled_delta_time() const { return m_unscaled_delta; }
@@ -158,7 +158,7 @@ public:
     std::size_t running_routine_count() const;
     void set_wait(Routine::Handle h, RoutineWait wait);
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
 
@@ -186,6 +186,8 @@ private:
     void finish_entry(RoutineEntry& e, RoutineState state);
     void flush_destroyed();
     void destroy_now(GameObject& object);
+    std::vector<GameObject*> mark_destroying(GameObject& object);
+    void unregister_component(Component* c);
     void collect_subtree(GameObject& object, std::vector<GameObject*>& out);
     void perform_scene_load(int build_index);
     void unload_scene_objects();
@@ -335,8 +337,12 @@ struct Random {
     static float value() { return Engine::current().random().value(); }
 };
 
-inline void destroy(GameObject& object, float delay = 0.0f) { Engine::current().destroy(object, delay); }
-inline void dont_destroy_on_load(GameObject& object) { Engine::current().dont_destroy_on_load(object); }
+inline void destroy(GameObject& object, float delay = 0.0f) {
+    Engine::current().destroy(object, delay);
+}
+inline void dont_destroy_on_load(GameObject& object) {
+    Engine::current().dont_destroy_on_load(object);
+}
 template <class T>
 T* find_object_of_type() {
     return Engine::current().find_object_of_type<T>();

@@ -27,9 +27,13 @@ GameObject* GameObject::find_one_with_tag(std::string_view tag) {
     return all.empty() ? nullptr : all.front();
 }
 
-GameObject* GameObject::find(std::string_view name) { return Engine::current().find_by_name(name); }
+GameObject* GameObject::find(std::string_view name) {
+    return Engine::current().find_by_name(name);
+}
 
-void GameObject::set_layer(int layer) { m_layer = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+void GameObject::set_layer(int layer) {
+    m_layer = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+}
 
 void GameObject::attach(std::unique_ptr<Component> component) {
     Component& c = *component;
@@ -45,12 +49,16 @@ void GameObject::set_active(bool active) {
     const bool was = m_active_in_hierarchy;
     m_active_self = active;
     refresh_active_in_hierarchy();
+    deliver_activity_change(was);
+}
+
+void GameObject::deliver_activity_change(bool was_active) {
     if (m_destroying) {
         return;
     }
-    if (!was && m_active_in_hierarchy) {
+    if (!was_active && m_active_in_hierarchy) {
         m_engine->activate_subtree(*this);
-    } else if (was && !m_active_in_hierarchy) {
+    } else if (was_active && !m_active_in_hierarchy) {
         m_engine->deactivate_subtree(*this);
     }
 }
@@ -78,25 +86,24 @@ void GameObject::on_parent_changed() {
             }
         }
     }
-    if (m_destroying) {
-        return;
-    }
-    if (!was && m_active_in_hierarchy) {
-        m_engine->activate_subtree(*this);
-    } else if (was && !m_active_in_hierarchy) {
-        m_engine->deactivate_subtree(*this);
-    }
+    deliver_activity_change(was);
 }
 
 // --- Component ------------------------------------------------------------------------------------
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return m_game_object->transform(); }
+Transform& Component::transform() const {
+    return m_game_object->transform();
+}
 
-const std::string& Component::name() const { return m_game_object->name(); }
+const std::string& Component::name() const {
+    return m_game_object->name();
+}
 
-const std::string& Component::tag() const { return m_game_object->tag(); }
+const std::string& Component::tag() const {
+    return m_game_object->tag();
+}
 
 void Component::set_enabled(bool enabled) {
     if (enabled == m_enabled) {
@@ -119,6 +126,8 @@ RoutineRef Component::start_coroutine(Routine routine) {
     return m_game_object->engine().start_routine(*this, std::move(routine));
 }
 
-void Component::stop_all_coroutines() { m_game_object->engine().stop_routines_of(*this); }
+void Component::stop_all_coroutines() {
+    m_game_object->engine().stop_routines_of(*this);
+}
 
 }  // namespace pp

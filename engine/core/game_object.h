@@ -16,7 +16,7 @@ class Engine;
 
 // A scene object: name, tag, layer, active flag, transform and components.
 class GameObject : public Object {
-public:
+  public:
     // Creates an object in the scene being built, or else in the active scene.
     static GameObject& create(std::string name = "GameObject", GameObject* parent = nullptr);
     // All active objects with this tag, in creation order.
@@ -97,13 +97,14 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     GameObject(Engine& engine, Scene& scene, std::string name);
     void attach(std::unique_ptr<Component> component);
     void on_parent_changed();
     void refresh_active_in_hierarchy();
+    void deliver_activity_change(bool was_active);
     template <class T>
     void collect_in_children(std::vector<T*>& out, bool include_inactive) const {
         for (const auto& c : m_components) {

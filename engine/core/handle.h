@@ -17,7 +17,7 @@ struct ObjectId {
 // Process-wide table of live objects. Slots are reused with a new generation, so handles taken
 // in one run of an engine never alias objects of a later run.
 class ObjectRegistry {
-public:
+  public:
     static ObjectRegistry& global();
     ObjectId add(Object* object);
     void remove(ObjectId id);
@@ -30,7 +30,7 @@ public:
     }
     std::size_t live_count() const { return m_live; }
 
-private:
+  private:
     struct Slot {
         Object* object = nullptr;
         std::uint32_t generation = 1;
@@ -44,10 +44,10 @@ private:
 // target has been destroyed. Re-check it after every co_await.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
-    Ref(T* target);         // NOLINT(google-explicit-constructor)
+    Ref(std::nullptr_t) {}            // NOLINT(google-explicit-constructor)
+    Ref(T* target);                   // NOLINT(google-explicit-constructor)
     Ref(T& target) : Ref(&target) {}  // NOLINT(google-explicit-constructor)
     template <class U>
     Ref(const Ref<U>& other) : Ref(other.get()) {}  // NOLINT(google-explicit-constructor)
@@ -62,7 +62,7 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
 
-private:
+  private:
     ObjectId m_id{};
 };
 

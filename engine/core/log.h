@@ -20,7 +20,7 @@ struct LogLine {
 // The platform log: plain lines, warnings, error lines, and engine events ("scene 1 NAME",
 // "sound click 1.00") for the trace. Safe to write from a worker thread.
 class Log {
-public:
+  public:
     void info(std::string_view text) { write(LogLevel::Info, text); }
     void warning(std::string_view text) { write(LogLevel::Warning, text); }
     void error(std::string_view text) { write(LogLevel::Error, text); }
@@ -39,7 +39,7 @@ public:
 
     static std::string format(const LogLine& line);
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::vector<LogLine> m_lines;
     std::FILE* m_trace = nullptr;

@@ -9,7 +9,7 @@ namespace pp {
 
 // Base of everything a handle can point to. Registered for its whole lifetime.
 class Object {
-public:
+  public:
     Object() : m_id(ObjectRegistry::global().add(this)) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -18,7 +18,7 @@ public:
     // The dynamic type's name without namespaces, for dumps and messages.
     std::string type_name() const;
 
-private:
+  private:
     ObjectId m_id;
 };
 

@@ -9,7 +9,7 @@ namespace pp {
 // both bounds. Reversed bounds draw from the same span (an int draw from a to b with a > b gives
 // a value in (b, a]).
 class RandomGenerator {
-public:
+  public:
     explicit RandomGenerator(std::uint64_t seed = 0) { reseed(seed); }
     void reseed(std::uint64_t seed);
     std::uint64_t seed() const { return m_seed; }
@@ -19,7 +19,7 @@ public:
     // A float in [0, 1].
     float value();
 
-private:
+  private:
     std::uint32_t next() { return static_cast<std::uint32_t>(m_engine()); }
     std::uint32_t below(std::uint32_t n);
     std::mt19937 m_engine;

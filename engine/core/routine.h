@@ -13,18 +13,20 @@ enum class RoutineState { Running, Finished, Aborted };
 struct RoutineWait {
     enum class Kind { None, Seconds, Frame, Until };
     Kind kind = Kind::None;
-    double resume_time = 0.0;            // Seconds: scaled time at which to resume
-    std::uint64_t set_frame = 0;         // the frame in which the wait began
-    std::function<bool()> condition;     // Until
+    double resume_time = 0.0;         // Seconds: scaled time at which to resume
+    std::uint64_t set_frame = 0;      // the frame in which the wait began
+    std::function<bool()> condition;  // Until
 };
 
 // The return type of a timed routine (a C++20 coroutine). Start it with
 // Component::start_coroutine; inside, co_await wait_seconds(s), next_frame() or wait_until(fn).
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineWait wait;
-        Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        Routine get_return_object() {
+            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -49,7 +51,7 @@ public:
     // Hands the coroutine frame over to the scheduler.
     Handle release() { return std::exchange(m_handle, {}); }
 
-private:
+  private:
     void reset() {
         if (m_handle) {
             m_handle.destroy();
@@ -78,11 +80,17 @@ struct WaitUntilAwaiter {
 };
 
 // Waits a number of scaled seconds (resumes in the first frame at or after that time).
-inline WaitSecondsAwaiter wait_seconds(float seconds) { return {seconds}; }
+inline WaitSecondsAwaiter wait_seconds(float seconds) {
+    return {seconds};
+}
 // Waits one frame.
-inline NextFrameAwaiter next_frame() { return {}; }
+inline NextFrameAwaiter next_frame() {
+    return {};
+}
 // Waits until the condition holds, tested once per frame from the next frame on.
-inline WaitUntilAwaiter wait_until(std::function<bool()> condition) { return {std::move(condition)}; }
+inline WaitUntilAwaiter wait_until(std::function<bool()> condition) {
+    return {std::move(condition)};
+}
 
 // The shared state of a started routine, readable after it ended.
 struct RoutineStatus {
@@ -91,7 +99,7 @@ struct RoutineStatus {
 
 // A weak view of a started routine: its state, and a way to stop it.
 class RoutineRef {
-public:
+  public:
     RoutineRef() = default;
     explicit RoutineRef(std::shared_ptr<RoutineStatus> s) : m_status(std::move(s)) {}
     bool valid() const { return m_status != nullptr; }
@@ -99,7 +107,7 @@ public:
     bool running() const { return m_status && m_status->state == RoutineState::Running; }
     const std::shared_ptr<RoutineStatus>& status() const { return m_status; }
 
-private:
+  private:
     std::shared_ptr<RoutineStatus> m_status;
 };
 

@@ -14,14 +14,14 @@ class GameObject;
 // A loaded scene: its build index and name. Objects know their scene; the persistent scene
 // holds the objects kept across scene loads.
 class Scene {
-public:
+  public:
     Scene(int build_index, std::string name, bool persistent)
         : m_build_index(build_index), m_name(std::move(name)), m_persistent(persistent) {}
     int build_index() const { return m_build_index; }
     const std::string& name() const { return m_name; }
     bool persistent() const { return m_persistent; }
 
-private:
+  private:
     int m_build_index;
     std::string m_name;
     bool m_persistent;
@@ -37,7 +37,7 @@ struct SceneEntry {
 
 // The build order of the scenes: a scene's number is its index here.
 class SceneList {
-public:
+  public:
     int add(std::string name, SceneBuilder build) {
         m_entries.push_back(SceneEntry{std::move(name), std::move(build)});
         return static_cast<int>(m_entries.size()) - 1;
@@ -56,7 +56,7 @@ public:
     }
     const std::vector<SceneEntry>& entries() const { return m_entries; }
 
-private:
+  private:
     std::vector<SceneEntry> m_entries;
 };
 

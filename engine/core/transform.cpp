@@ -8,7 +8,9 @@
 
 namespace pp {
 
-Transform* Transform::parent_transform() const { return m_parent ? &m_parent->transform() : nullptr; }
+Transform* Transform::parent_transform() const {
+    return m_parent ? &m_parent->transform() : nullptr;
+}
 
 Vec3 Transform::position() const {
     if (!m_parent) {
@@ -26,8 +28,9 @@ void Transform::set_position(const Vec3& world) {
     const Transform& p = m_parent->transform();
     const Vec3 scale = p.lossy_scale();
     const Vec3 local = glm::inverse(p.rotation()) * (world - p.position());
-    m_local_position = Vec3{scale.x != 0.0f ? local.x / scale.x : 0.0f, scale.y != 0.0f ? local.y / scale.y : 0.0f,
-                            scale.z != 0.0f ? local.z / scale.z : 0.0f};
+    m_local_position =
+        Vec3{scale.x != 0.0f ? local.x / scale.x : 0.0f, scale.y != 0.0f ? local.y / scale.y : 0.0f,
+             scale.z != 0.0f ? local.z / scale.z : 0.0f};
 }
 
 Quat Transform::rotation() const {
@@ -82,7 +85,9 @@ Mat4 Transform::local_to_world() const {
     return glm::scale(m, lossy_scale());
 }
 
-Mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
+Mat4 Transform::world_to_local() const {
+    return glm::inverse(local_to_world());
+}
 
 Vec3 Transform::transform_point(const Vec3& local_point) const {
     return position() + rotation() * (lossy_scale() * local_point);
@@ -91,7 +96,8 @@ Vec3 Transform::transform_point(const Vec3& local_point) const {
 Vec3 Transform::inverse_transform_point(const Vec3& world_point) const {
     const Vec3 s = lossy_scale();
     const Vec3 l = glm::inverse(rotation()) * (world_point - position());
-    return Vec3{s.x != 0.0f ? l.x / s.x : 0.0f, s.y != 0.0f ? l.y / s.y : 0.0f, s.z != 0.0f ? l.z / s.z : 0.0f};
+    return Vec3{s.x != 0.0f ? l.x / s.x : 0.0f, s.y != 0.0f ? l.y / s.y : 0.0f,
+                s.z != 0.0f ? l.z / s.z : 0.0f};
 }
 
 void Transform::set_parent(GameObject* parent, bool world_position_stays) {

@@ -12,7 +12,7 @@ enum class Space { World, Self };
 
 // Position, rotation and scale of a game object, relative to its parent, with ordered children.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : m_owner(&owner) {}
 
     GameObject& game_object() const { return *m_owner; }
@@ -61,7 +61,7 @@ public:
     GameObject* root();
     bool is_child_of(const GameObject& ancestor) const;
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     GameObject* m_owner;

@@ -43,6 +43,17 @@ void Input::begin_frame() {
     m_mouse_delta = m_mouse_position - m_frame_start_mouse;
 }
 
+Touch* Input::find_touch(int finger) {
+    const auto it =
+        std::find_if(m_touches.begin(), m_touches.end(), [&](const Touch& t) { return t.finger_id == finger; });
+    return it == m_touches.end() ? nullptr : &*it;
+}
+
+void Input::move_touch(Touch& t, const Vec2& to) {
+    t.delta += to - t.position;
+    t.position = to;
+}
+
 void Input::apply(const InputEvent& e) {
     switch (e.kind) {
         case InputEvent::Kind::PointerDown: {
@@ -52,13 +63,12 @@ void Input::apply(const InputEvent& e) {
                 press(m_mouse[0], true);
                 break;
             }
-            auto it = std::find_if(m_touches.begin(), m_touches.end(),
-                                   [&](const Touch& t) { return t.finger_id == e.pointer; });
-            if (it == m_touches.end()) {
+            Touch* t = find_touch(e.pointer);
+            if (!t) {
                 m_touches.push_back(Touch{e.pointer, e.position, Vec2{0.0f}, TouchPhase::Began});
             } else {
-                it->position = e.position;
-                it->phase = TouchPhase::Began;
+                t->position = e.position;
+                t->phase = TouchPhase::Began;
             }
             // The first finger down also drives the primary pointer, as a mouse would.
             if (m_primary_finger < 0) {
@@ -75,12 +85,10 @@ void Input::apply(const InputEvent& e) {
                 press(m_mouse[0], false);
                 break;
             }
-            auto it = std::find_if(m_touches.begin(), m_touches.end(),
-                                   [&](const Touch& t) { return t.finger_id == e.pointer; });
-            if (it != m_touches.end()) {
-                it->delta += e.position - it->position;
-                it->position = e.position;
-                it->phase = TouchPhase::Ended;
+            Touch* t = find_touch(e.pointer);
+            if (t) {
+                move_touch(*t, e.position);
+                t->phase = TouchPhase::Ended;
             }
             if (m_primary_finger == e.pointer) {
                 m_primary_finger = -1;
@@ -95,13 +103,11 @@ void Input::apply(const InputEvent& e) {
                 m_mouse_position = e.position;
                 break;
             }
-            auto it = std::find_if(m_touches.begin(), m_touches.end(),
-                                   [&](const Touch& t) { return t.finger_id == e.pointer; });
-            if (it != m_touches.end()) {
-                it->delta += e.position - it->position;
-                it->position = e.position;
-                if (it->phase != TouchPhase::Began) {
-                    it->phase = TouchPhase::Moved;
+            Touch* t = find_touch(e.pointer);
+            if (t) {
+                move_touch(*t, e.position);
+                if (t->phase != TouchPhase::Began) {
+                    t->phase = TouchPhase::Moved;
                 }
             }
             if (m_primary_finger == e.pointer) {
@@ -208,14 +214,18 @@ float Input::axis(std::string_view name) const {
     }
     if (name == "Horizontal") {
         float v = 0.0f;
-        if (key("d") || key("right")) v += 1.0f;
-        if (key("a") || key("left")) v -= 1.0f;
+        if (key("d") || key("right"))
+            v += 1.0f;
+        if (key("a") || key("left"))
+            v -= 1.0f;
         return v;
     }
     if (name == "Vertical") {
         float v = 0.0f;
-        if (key("w") || key("up")) v += 1.0f;
-        if (key("s") || key("down")) v -= 1.0f;
+        if (key("w") || key("up"))
+            v += 1.0f;
+        if (key("s") || key("down"))
+            v -= 1.0f;
         return v;
     }
     if (name == "Mouse X") {

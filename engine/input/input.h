@@ -24,12 +24,12 @@ struct Touch {
 struct InputEvent {
     enum class Kind { PointerDown, PointerUp, PointerMove, MouseButton, Key, Stick };
     Kind kind = Kind::PointerMove;
-    int pointer = 0;       // finger id for touches; -1 for the mouse
-    int button = 0;        // MouseButton: 0 primary, 1 secondary
-    bool down = false;     // MouseButton, Key
+    int pointer = 0;    // finger id for touches; -1 for the mouse
+    int button = 0;     // MouseButton: 0 primary, 1 secondary
+    bool down = false;  // MouseButton, Key
     Vec2 position{0.0f};
-    std::string key;       // Key: lower-case name ("a", "left", "space")
-    Vec2 stick{0.0f};      // Stick
+    std::string key;   // Key: lower-case name ("a", "left", "space")
+    Vec2 stick{0.0f};  // Stick
 };
 
 // The input model: primary pointer (touch or left mouse button) pressed, held and released,
@@ -37,7 +37,7 @@ struct InputEvent {
 // and applied at the start of a frame. A press or release is also latched for physics steps until
 // one has seen it, so a frame with zero or two steps neither misses nor doubles a tap.
 class Input {
-public:
+  public:
     // Queues an event for the next frame.
     void push(InputEvent e) { m_queue.push_back(std::move(e)); }
     // Applies the queued events (called by the engine at the start of each frame).
@@ -82,7 +82,7 @@ public:
     // Pointer events of this frame, for the user interface to route (in arrival order).
     const std::vector<InputEvent>& frame_pointer_events() const { return m_frame_pointer_events; }
 
-private:
+  private:
     struct ButtonState {
         bool held = false;
         bool down_frame = false;
@@ -93,6 +93,8 @@ private:
     void press(ButtonState& s, bool down);
     const ButtonState* key_state(std::string_view name) const;
     void apply(const InputEvent& e);
+    Touch* find_touch(int finger);
+    static void move_touch(Touch& t, const Vec2& to);
 
     std::vector<InputEvent> m_queue;
     std::vector<InputEvent> m_frame_pointer_events;

@@ -8,7 +8,7 @@ namespace pp {
 // The on-screen joystick: horizontal and vertical values in [-1, 1], 0 when released. A drag on
 // the stick, the keyboard (on a desktop) or an input script drives it.
 class Joystick : public Component {
-public:
+  public:
     float horizontal() const;
     float vertical() const;
     Vec2 value() const { return {horizontal(), vertical()}; }
@@ -20,7 +20,7 @@ public:
         m_dragging = false;
     }
 
-private:
+  private:
     Vec2 m_drag{0.0f};
     bool m_dragging = false;
 };

@@ -9,9 +9,13 @@ namespace {
 constexpr float k_deg = 3.14159265358979323846f / 180.0f;
 }
 
-float distance(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
+float distance(const Vec3& a, const Vec3& b) {
+    return glm::length(a - b);
+}
 
-Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
+Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * t;
+}
 
 Vec3 move_towards(const Vec3& current, const Vec3& target, float max_step) {
     const Vec3 delta = target - current;
@@ -31,7 +35,9 @@ Vec2 move_towards(const Vec2& current, const Vec2& target, float max_step) {
     return current + delta / len * max_step;
 }
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 float wrap_degrees(float degrees) {
     float w = std::fmod(degrees, 360.0f);

@@ -41,7 +41,9 @@ float clamp01(float v);
 
 // Euler angles in degrees, applied z first, then x, then y (roll, pitch, yaw).
 Quat quat_from_euler(const Vec3& euler_degrees);
-inline Quat quat_from_euler(float x, float y, float z) { return quat_from_euler(Vec3{x, y, z}); }
+inline Quat quat_from_euler(float x, float y, float z) {
+    return quat_from_euler(Vec3{x, y, z});
+}
 // Reads a rotation back as Euler angles, each axis in [0, 360).
 Vec3 euler_from_quat(const Quat& q);
 Quat quat_angle_axis(float degrees, const Vec3& axis);

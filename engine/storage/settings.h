@@ -12,7 +12,9 @@ namespace pp {
 struct Settings {
     static int get_int(std::string_view key) { return Engine::current().settings().get_int(key); }
     static void set_int(std::string_view key, int value) { Engine::current().settings().set_int(key, value); }
-    static std::string get_string(std::string_view key) { return Engine::current().settings().get_string(key); }
+    static std::string get_string(std::string_view key) {
+        return Engine::current().settings().get_string(key);
+    }
     static void set_string(std::string_view key, std::string_view value) {
         Engine::current().settings().set_string(key, value);
     }

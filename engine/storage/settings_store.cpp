@@ -73,8 +73,9 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
     const std::filesystem::path aside = aside_name(file);
     std::filesystem::rename(file, aside, ec);
     if (ec) {
-        log.error("the settings store " + file.string() + " is damaged (" + error + ") and cannot be moved aside (" +
-                  ec.message() + "): settings are kept in memory for this run only");
+        log.error("the settings store " + file.string() + " is damaged (" + error +
+                  ") and cannot be moved aside (" + ec.message() +
+                  "): settings are kept in memory for this run only");
         return store;
     }
     // Journal files belong to the damaged store; keep them beside it.
@@ -99,7 +100,8 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
 
 bool SettingsStore::open_file(const std::filesystem::path& file, std::string& error) {
     m_path = file;
-    if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(file.c_str(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         error = m_db ? sqlite3_errmsg(m_db) : "out of memory";
         return false;
@@ -138,7 +140,8 @@ bool SettingsStore::open_file(const std::filesystem::path& file, std::string& er
                            "ON CONFLICT(key) DO UPDATE SET int_value = excluded.int_value, "
                            "text_value = excluded.text_value;",
                            -1, &m_upsert, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(m_db, "DELETE FROM settings WHERE key = ?1;", -1, &m_delete, nullptr) != SQLITE_OK) {
+        sqlite3_prepare_v2(m_db, "DELETE FROM settings WHERE key = ?1;", -1, &m_delete, nullptr) !=
+            SQLITE_OK) {
         error = sqlite3_errmsg(m_db);
         return false;
     }
@@ -187,7 +190,9 @@ void SettingsStore::close() {
     m_values.clear();
 }
 
-SettingsStore::~SettingsStore() { close(); }
+SettingsStore::~SettingsStore() {
+    close();
+}
 
 void SettingsStore::report_failure(const char* what) {
     ++m_failed_writes;
@@ -208,7 +213,8 @@ void SettingsStore::write(std::string_view key, const Value& value) {
         sqlite3_bind_null(m_upsert, 3);
     } else {
         sqlite3_bind_null(m_upsert, 2);
-        sqlite3_bind_text(m_upsert, 3, value.text.data(), static_cast<int>(value.text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(m_upsert, 3, value.text.data(), static_cast<int>(value.text.size()),
+                          SQLITE_TRANSIENT);
     }
     if (sqlite3_step(m_upsert) != SQLITE_DONE) {
         report_failure("a write");
@@ -242,15 +248,21 @@ std::string SettingsStore::get_string(std::string_view key) const {
     return it != m_values.end() && !it->second.is_int ? it->second.text : std::string();
 }
 
-void SettingsStore::set_int(std::string_view key, std::int32_t value) { write(key, Value{true, value, {}}); }
+void SettingsStore::set_int(std::string_view key, std::int32_t value) {
+    write(key, Value{true, value, {}});
+}
 
 void SettingsStore::set_string(std::string_view key, std::string_view value) {
     write(key, Value{false, 0, std::string(value)});
 }
 
-bool SettingsStore::has_key(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+bool SettingsStore::has_key(std::string_view key) const {
+    return m_values.find(key) != m_values.end();
+}
 
-void SettingsStore::delete_key(std::string_view key) { erase(key); }
+void SettingsStore::delete_key(std::string_view key) {
+    erase(key);
+}
 
 void SettingsStore::delete_all() {
     std::vector<std::string> keys;

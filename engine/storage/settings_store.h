@@ -21,7 +21,7 @@ class Log;
 // A damaged file is set aside and a fresh store started; an unwritable folder gives an in-memory
 // store. Either way one error line says what happened.
 class SettingsStore {
-public:
+  public:
     static constexpr const char* k_file_name = "settings.sqlite3";
 
     // Opens or creates the store in `data_dir`. Never fails: see the class comment.
@@ -49,7 +49,7 @@ public:
     // Writes that failed at the database (each also logged once as an error line).
     int failed_writes() const { return m_failed_writes; }
 
-private:
+  private:
     struct Value {
         bool is_int = true;
         std::int32_t int_value = 0;

@@ -9,7 +9,7 @@ namespace pp {
 
 // Calls its bound operation when tapped (pointer down and up over it).
 class Button : public Component {
-public:
+  public:
     std::function<void()> on_click;
     bool interactable = true;
 
@@ -23,7 +23,7 @@ public:
     bool pressed_look() const { return m_pressed; }
     void set_pressed_look(bool pressed) { m_pressed = pressed; }
 
-private:
+  private:
     bool m_pressed = false;
 };
 

@@ -7,7 +7,7 @@ namespace pp {
 // The root of a user-interface tree, scaled from the 1080 × 1920 reference to the window.
 // Canvases draw in creation order; a higher sort order draws on top.
 class Canvas : public Component {
-public:
+  public:
     int sort_order = 0;
 };
 

@@ -11,7 +11,7 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 // A coloured rectangle, optionally partly filled. The fill fraction is always held in [0, 1].
 class Image : public Component {
-public:
+  public:
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     FillMethod fill_method = FillMethod::None;
     // Rounded corners in reference units; 0 draws a plain rectangle.
@@ -22,7 +22,7 @@ public:
     float fill_amount() const { return m_fill; }
     void set_fill_amount(float f) { m_fill = std::clamp(f, 0.0f, 1.0f); }
 
-private:
+  private:
     float m_fill = 1.0f;
 };
 

@@ -10,7 +10,7 @@ namespace pp {
 // (the canvas is 1080 × 1920). The anchored position is the pivot's offset from the anchor point
 // and is the object's local position (x, y): moving one moves the other.
 class RectTransform : public Component {
-public:
+  public:
     Vec2 anchor_min{0.5f, 0.5f};
     Vec2 anchor_max{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};

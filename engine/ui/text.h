@@ -11,7 +11,7 @@ enum class TextAlign { Left, Center, Right };
 
 // A text label. With `rich` set, the text may carry <color=#rrggbb>, <b> and <size=N> tags.
 class Text : public Component {
-public:
+  public:
     std::string text;
     int font_size = 48;  // reference units
     Color color{1.0f, 1.0f, 1.0f, 1.0f};

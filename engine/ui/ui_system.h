@@ -9,7 +9,7 @@ namespace pp {
 
 // Routes pointer input to user-interface elements and lays them out.
 class UiSystem : public EngineSystem {
-public:
+  public:
     explicit UiSystem(Engine& engine) : m_engine(engine) {}
     int order() const override { return -100; }
 
@@ -17,7 +17,7 @@ public:
     // events). False, with a reason, if no active element has the name.
     [[nodiscard]] bool press(std::string_view name, std::string& error);
 
-private:
+  private:
     Engine& m_engine;
 };
 

@@ -19,7 +19,9 @@ void SoundManager::awake() {
     }
 }
 
-void SoundManager::start() { Time::set_time_scale(1.0f); }
+void SoundManager::start() {
+    Time::set_time_scale(1.0f);
+}
 
 void SoundManager::update() {
     if (timer <= 1.0f && still_pitch) {

@@ -11,7 +11,7 @@ namespace pp {
 // Plays every named sound of the contestant chain through one persistent manager. A second
 // manager destroys itself at creation.
 class SoundManager : public Component {
-public:
+  public:
     inline static Ref<SoundManager> instance;
     std::vector<Sounds> sounds;
     bool adIsplay = false;
@@ -26,12 +26,12 @@ public:
     static void play_sound(std::string_view name);
     static void stop_sound(std::string_view name);
 
-protected:
+  protected:
     void awake() override;
     void start() override;
     void update() override;
 
-private:
+  private:
     Sounds* find(std::string_view name);
 };
 

@@ -10,7 +10,7 @@ namespace pp {
 
 // One entry of the sound table: the name callers use, and the source made for it.
 class Sounds {
-public:
+  public:
     inline static Sounds* Instance = nullptr;  // declared; nothing uses it
     std::string name;
     float volume = 1.0f;

@@ -8,27 +8,65 @@ namespace pp {
 
 namespace {
 constexpr int k_skins = 8;
-std::string skin_key(int n) { return "skin" + std::to_string(n); }
+std::string skin_key(int n) {
+    return "skin" + std::to_string(n);
+}
 }  // namespace
 
-int gamemanager::getLevel() { return Settings::get_int("level"); }
-void gamemanager::setLevel(int nbr) { Settings::set_int("level", nbr); }
-int gamemanager::getlive() { return Settings::get_int("live"); }
-void gamemanager::setlive(int nbr) { Settings::set_int("live", nbr); }
-int gamemanager::getcoin() { return Settings::get_int("coin"); }
-void gamemanager::setcoin(int nbr) { Settings::set_int("coin", nbr); }
-int gamemanager::getcountActive() { return Settings::get_int("count"); }
-void gamemanager::setcountActive(int nbr) { Settings::set_int("count", nbr); }
-int gamemanager::getplayerCounter() { return Settings::get_int("playerCounter"); }
-void gamemanager::setplayerCounter(int nbr) { Settings::set_int("playerCounter", nbr); }
-int gamemanager::getMenuActive() { return Settings::get_int("menu"); }
-void gamemanager::setMenuActive(int nbr) { Settings::set_int("menu", nbr); }
-int gamemanager::getpourcentage() { return Settings::get_int("pourcentage"); }
-void gamemanager::setpourcentage(int pourcentage) { Settings::set_int("pourcentage", pourcentage); }
-int gamemanager::getactivSkin() { return Settings::get_int("activSkin"); }
-void gamemanager::setactivSkin(int activSkin) { Settings::set_int("activSkin", activSkin); }
-int gamemanager::getskin(int numSkin) { return Settings::get_int(skin_key(numSkin)); }
-void gamemanager::setskin(int numSkin, int active) { Settings::set_int(skin_key(numSkin), active); }
+int gamemanager::getLevel() {
+    return Settings::get_int("level");
+}
+void gamemanager::setLevel(int nbr) {
+    Settings::set_int("level", nbr);
+}
+int gamemanager::getlive() {
+    return Settings::get_int("live");
+}
+void gamemanager::setlive(int nbr) {
+    Settings::set_int("live", nbr);
+}
+int gamemanager::getcoin() {
+    return Settings::get_int("coin");
+}
+void gamemanager::setcoin(int nbr) {
+    Settings::set_int("coin", nbr);
+}
+int gamemanager::getcountActive() {
+    return Settings::get_int("count");
+}
+void gamemanager::setcountActive(int nbr) {
+    Settings::set_int("count", nbr);
+}
+int gamemanager::getplayerCounter() {
+    return Settings::get_int("playerCounter");
+}
+void gamemanager::setplayerCounter(int nbr) {
+    Settings::set_int("playerCounter", nbr);
+}
+int gamemanager::getMenuActive() {
+    return Settings::get_int("menu");
+}
+void gamemanager::setMenuActive(int nbr) {
+    Settings::set_int("menu", nbr);
+}
+int gamemanager::getpourcentage() {
+    return Settings::get_int("pourcentage");
+}
+void gamemanager::setpourcentage(int pourcentage) {
+    Settings::set_int("pourcentage", pourcentage);
+}
+int gamemanager::getactivSkin() {
+    return Settings::get_int("activSkin");
+}
+void gamemanager::setactivSkin(int activSkin) {
+    Settings::set_int("activSkin", activSkin);
+}
+int gamemanager::getskin(int numSkin) {
+    return Settings::get_int(skin_key(numSkin));
+}
+void gamemanager::setskin(int numSkin, int active) {
+    Settings::set_int(skin_key(numSkin), active);
+}
 
 int gamemanager::scene_for_level(int level) {
     if (level < 0 || level + 1 >= 8) {

@@ -10,7 +10,7 @@ namespace pp {
 // Owns the progress keys of the stored settings: first-run defaults, reset, the getters and
 // setters, level content activation and the desktop debug keys A and N.
 class gamemanager : public Component {
-public:
+  public:
     inline static Ref<gamemanager> instance;
 
     Ref<GameObject> startpanel, gamePlaypanel, winpanel, losepanel, messagepanel, win, lose, effect1, effect2,
@@ -52,7 +52,7 @@ public:
     // seventh level the chain starts over at scene 1).
     static int scene_for_level(int level);
 
-protected:
+  protected:
     void awake() override;
     void start() override;
     void update() override;

@@ -6,7 +6,7 @@ namespace pp {
 
 // Shows the tries left (3 − "live") on its first child's label.
 class livechance : public Component {
-protected:
+  protected:
     void start() override;
 };
 

@@ -11,7 +11,8 @@ using synth::Note;
 using synth::Wave;
 
 ClipPtr make_click() {
-    return synth::render("click", 0.06f, {Note{0.0f, 0.05f, 1800.0f, 900.0f, Wave::Square, 0.35f, 0.001f, 0.03f}});
+    return synth::render("click", 0.06f,
+                         {Note{0.0f, 0.05f, 1800.0f, 900.0f, Wave::Square, 0.35f, 0.001f, 0.03f}});
 }
 
 ClipPtr make_start() {
@@ -29,8 +30,8 @@ ClipPtr make_enem() {
         int note;
         float beats;
     };
-    const Step phrase[] = {{69, 1}, {72, 1}, {72, 0.5f}, {74, 0.5f}, {72, 1}, {69, 1},   {67, 0.5f}, {69, 0.5f},
-                           {72, 1}, {74, 1}, {76, 1},    {74, 0.5f}, {72, 0.5f}, {69, 2}};
+    const Step phrase[] = {{69, 1},    {72, 1}, {72, 0.5f}, {74, 0.5f}, {72, 1},    {69, 1},    {67, 0.5f},
+                           {69, 0.5f}, {72, 1}, {74, 1},    {76, 1},    {74, 0.5f}, {72, 0.5f}, {69, 2}};
     float total_beats = 0.0f;
     for (const Step& s : phrase) {
         total_beats += s.beats;
@@ -90,8 +91,8 @@ ClipPtr make_lose() {
     const int tune[] = {67, 66, 65, 64};
     for (int i = 0; i < 4; ++i) {
         const float d = i == 3 ? 0.7f : 0.28f;
-        n.push_back(Note{0.3f * static_cast<float>(i), d, midi(tune[i]), i == 3 ? midi(62) : 0.0f, Wave::Saw, 0.3f,
-                         0.02f, 0.1f, i == 3 ? 0.3f : 0.0f});
+        n.push_back(Note{0.3f * static_cast<float>(i), d, midi(tune[i]), i == 3 ? midi(62) : 0.0f, Wave::Saw,
+                         0.3f, 0.02f, 0.1f, i == 3 ? 0.3f : 0.0f});
     }
     return synth::render("lose", 1.7f, n);
 }
@@ -109,7 +110,8 @@ ClipPtr make_win() {
 }
 
 ClipPtr make_collect() {
-    return synth::render("collect_cube", 0.12f, {Note{0.0f, 0.1f, midi(88), midi(91), Wave::Sine, 0.4f, 0.002f, 0.05f}});
+    return synth::render("collect_cube", 0.12f,
+                         {Note{0.0f, 0.1f, midi(88), midi(91), Wave::Sine, 0.4f, 0.002f, 0.05f}});
 }
 
 Sounds entry(const char* name, ClipPtr clip, float volume) {

@@ -6,7 +6,7 @@ namespace pp {
 
 // Leaves the boot scene for the scene of the saved level and clears the lost tries.
 class startmygame : public Component {
-protected:
+  protected:
     void start() override;
 };
 

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "engine/core/random.h"
+#include "engine/math/vec.h"
+#include "support/engine_fixture.h"
+
+namespace pp {
+namespace {
+
+void expect_vec(const Vec3& a, const Vec3& b, float tol = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+TEST(Euler, PositiveYawTurnsForwardTowardRightAndPitchTurnsItDown) {
+    expect_vec(quat_from_euler(0, 90, 0) * vec3::forward, vec3::right);
+    expect_vec(quat_from_euler(90, 0, 0) * vec3::forward, vec3::down);
+    expect_vec(quat_from_euler(0, 0, 90) * vec3::right, vec3::up);
+}
+
+TEST(Euler, AppliesZThenXThenY) {
+    const Quat q = quat_from_euler(30, 40, 50);
+    const Quat manual =
+        quat_angle_axis(40, vec3::up) * quat_angle_axis(30, vec3::right) * quat_angle_axis(50, vec3::forward);
+    expect_vec(q * Vec3{1, 2, 3}, manual * Vec3{1, 2, 3});
+}
+
+struct EulerCase {
+    Vec3 written;
+    Vec3 read;
+};
+
+class EulerReadback : public ::testing::TestWithParam<EulerCase> {};
+
+TEST_P(EulerReadback, ReadsEachAxisInZeroTo360) {
+    const auto& c = GetParam();
+    expect_vec(euler_from_quat(quat_from_euler(c.written)), c.read, 2e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EulerReadback,
+    ::testing::Values(EulerCase{{0, 0, 0}, {0, 0, 0}}, EulerCase{{0, -10, 0}, {0, 350, 0}},
+                      EulerCase{{0, 180, 0}, {0, 180, 0}}, EulerCase{{0, 359.5f, 0}, {0, 359.5f, 0}},
+                      EulerCase{{-20, 0, 0}, {340, 0, 0}}, EulerCase{{10, 20, 30}, {10, 20, 30}},
+                      EulerCase{{0, 0, -45}, {0, 0, 315}}, EulerCase{{0, 725, 0}, {0, 5, 0}}));
+
+TEST(Euler, TheDollsTurnWritesYawBelowZeroAndReadsItPlus360) {
+    // The doll turns by writing (0, yaw − step, 0) and reading the yaw back.
+    float yaw = 0.0f;
+    yaw = euler_from_quat(quat_from_euler(0, yaw - 1.25f, 0)).y;
+    EXPECT_NEAR(yaw, 358.75f, 1e-3f);
+}
+
+TEST(Transform, ChildrenFollowParentsAndKeepOrder) {
+    Engine engine(testing::EngineTest::options());
+    GameObject& parent = engine.create_object("parent");
+    GameObject& a = engine.create_object("a", &parent);
+    GameObject& b = engine.create_object("b", &parent);
+    b.transform().set_local_position(Vec3{0, 0, 1});
+    parent.transform().set_position(Vec3{10, 0, 0});
+    parent.transform().set_euler_angles(Vec3{0, 90, 0});
+    expect_vec(b.transform().position(), Vec3{11, 0, 0});
+    EXPECT_EQ(parent.transform().child(0), &a);
+    EXPECT_EQ(parent.transform().child(1), &b);
+    EXPECT_EQ(b.transform().sibling_index(), 1);
+    // Re-parenting keeps the world pose by default.
+    b.transform().set_parent(nullptr);
+    expect_vec(b.transform().position(), Vec3{11, 0, 0});
+    EXPECT_EQ(parent.transform().child_count(), 1);
+    // An object cannot go under its own descendant.
+    parent.transform().set_parent(&a);
+    EXPECT_EQ(parent.transform().parent(), nullptr);
+}
+
+TEST(RandomBounds, IntegerDrawsExcludeTheUpperBoundAndFloatDrawsIncludeBoth) {
+    RandomGenerator r(42);
+    std::map<int, int> seen;
+    for (int i = 0; i < 30000; ++i) {
+        ++seen[r.range(1, 4)];
+    }
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen.count(4), 0u);
+    for (const auto& [v, n] : seen) {
+        EXPECT_NEAR(n, 10000, 400) << v;  // equal odds
+    }
+    float lo = 1.0f;
+    float hi = 0.0f;
+    for (int i = 0; i < 200000; ++i) {
+        const float f = r.range(2.8f, 3.4f);
+        ASSERT_GE(f, 2.8f);
+        ASSERT_LE(f, 3.4f);
+        lo = std::min(lo, r.value());
+        hi = std::max(hi, r.value());
+    }
+    EXPECT_LT(lo, 1e-4f);
+    EXPECT_GT(hi, 1.0f - 1e-4f);
+}
+
+TEST(RandomBounds, ReversedAndEqualBounds) {
+    RandomGenerator r(3);
+    std::map<int, int> seen;
+    for (int i = 0; i < 3000; ++i) {
+        ++seen[r.range(-2, -5)];
+    }
+    // A draw from -2 down to -5 gives -2, -3 or -4: always negative, never -5.
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen.count(-2) && seen.count(-3) && seen.count(-4));
+    EXPECT_EQ(r.range(5, 5), 5);
+    EXPECT_EQ(r.range(0.5f, 0.5f), 0.5f);
+    const float f = r.range(4.0f, 1.0f);
+    EXPECT_GE(f, 1.0f);
+    EXPECT_LE(f, 4.0f);
+}
+
+TEST(RandomBounds, TheSameSeedReplaysTheSameDraws) {
+    RandomGenerator a(99);
+    RandomGenerator b(99);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(a.range(0, 1000), b.range(0, 1000));
+        ASSERT_EQ(a.range(0.0f, 1.0f), b.range(0.0f, 1.0f));
+    }
+}
+
+}  // namespace
+}  // namespace pp

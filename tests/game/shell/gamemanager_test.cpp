@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "engine/storage/settings_store.h"
+#include "engine/ui/text.h"
+#include "game/shell/gamemanager.h"
+#include "game/shell/livechance.h"
+#include "game/shell/startmygame.h"
+#include "support/engine_fixture.h"
+
+namespace pp {
+namespace {
+
+using testing::EngineTest;
+
+const std::map<std::string, std::string> k_first_run = {
+    {"count", "1"},     {"coin", "0"},        {"level", "0"},     {"playerCounter", "0"}, {"live", "0"},
+    {"firsttime", "0"}, {"pourcentage", "0"}, {"activSkin", "0"}, {"skin0", "1"},         {"skin1", "0"},
+    {"skin2", "0"},     {"skin3", "0"},       {"skin4", "0"},     {"skin5", "0"},         {"skin6", "0"},
+    {"skin7", "0"},     {"skin8", "0"},
+};
+
+std::map<std::string, std::string> stored(Engine& e) {
+    std::map<std::string, std::string> m;
+    for (const auto& [k, v] : e.settings().entries()) {
+        m[k] = v;
+    }
+    return m;
+}
+
+// Scenes of a small chain: 0 a boot with startmygame, 1..7 levels with a gamemanager whose
+// LevelsContenu holds `contents` objects, and a tries label.
+class ShellTest : public EngineTest {
+  protected:
+    int contents = 0;
+
+    ShellTest() {
+        engine.scene_list().add("boot", [](Engine& e) {
+            e.create_object("gamemanager").add_component<gamemanager>();
+            e.create_object("startgameobj").add_component<startmygame>();
+        });
+        for (int i = 1; i <= 7; ++i) {
+            engine.scene_list().add("level" + std::to_string(i), [this](Engine& e) {
+                auto& gm = e.create_object("gamemanager").add_component<gamemanager>();
+                for (int c = 0; c < contents; ++c) {
+                    GameObject& content = e.create_object("content" + std::to_string(c));
+                    content.set_active(false);
+                    gm.LevelsContenu.push_back(content);
+                }
+                GameObject& tries = e.create_object("livechance");
+                tries.add_component<livechance>();
+                e.create_object("label", &tries).add_component<Text>();
+            });
+        }
+    }
+    std::string tries_label() {
+        GameObject* g = engine.find_by_name("label");
+        return g ? g->get_component<Text>()->text : "(none)";
+    }
+    void press_key(const char* key) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Key;
+        e.key = key;
+        e.down = true;
+        engine.input().push(e);
+        engine.frame(1.0 / 60);
+        e.down = false;
+        engine.input().push(e);
+        engine.frame(1.0 / 60);
+    }
+};
+
+TEST_F(ShellTest, FirstLaunchWritesTheDefaultsOnceAndASecondManagerWritesNothing) {
+    engine.load_scene_now(1);
+    EXPECT_EQ(stored(engine), k_first_run);
+    engine.settings().set_int("coin", 40);
+    engine.load_scene_now(2);
+    EXPECT_EQ(engine.settings().get_int("coin"), 40);
+}
+
+TEST_F(ShellTest, ADeletedFirstRunMarkerBringsBackEveryDefault) {
+    engine.load_scene_now(1);
+    engine.settings().set_int("level", 5);
+    engine.settings().set_int("skin3", 1);
+    engine.settings().delete_key("firsttime");
+    engine.load_scene_now(1);
+    EXPECT_EQ(stored(engine), k_first_run);
+}
+
+struct BootCase {
+    int stored_level;
+    int scene;
+    int level_after;
+};
+
+class BootLevels : public ShellTest, public ::testing::WithParamInterface<BootCase> {};
+
+TEST_P(BootLevels, TheBootLoadsTheSceneOfTheStoredLevelAndClearsTheLostTries) {
+    const BootCase c = GetParam();
+    engine.settings().set_int("firsttime", 0);  // not a first run
+    engine.settings().set_int("level", c.stored_level);
+    engine.settings().set_int("live", 2);
+    engine.load_scene_now(0);
+    engine.frame(1.0 / 60);
+    EXPECT_EQ(engine.active_scene_index(), c.scene);
+    EXPECT_EQ(engine.settings().get_int("level"), c.level_after);
+    EXPECT_EQ(engine.settings().get_int("live"), 0);
+    engine.frame(1.0 / 60);
+    // The boot wrote "live" 0 before the level's tries label started.
+    EXPECT_EQ(tries_label(), "3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BootLevels,
+                         ::testing::Values(BootCase{0, 1, 0}, BootCase{3, 4, 3}, BootCase{6, 7, 6},
+                                           BootCase{7, 1, 0}, BootCase{12, 1, 0},
+                                           // A level below 0 is never written by the game: it
+                                           // leads to the first level, and is left as it is.
+                                           BootCase{-3, 1, -3}));
+
+TEST_F(ShellTest, TriesLabelShowsThreeMinusLostTriesAndLevelZeroClearsThem) {
+    const struct {
+        int level;
+        int live;
+        const char* label;
+        int live_after;
+    } cases[] = {{0, 2, "3", 0}, {3, 2, "1", 2}, {3, 1, "2", 1}, {5, 0, "3", 0}};
+    for (const auto& c : cases) {
+        engine.settings().set_int("firsttime", 0);
+        engine.settings().set_int("level", c.level);
+        engine.settings().set_int("live", c.live);
+        engine.load_scene_now(c.level + 1);
+        engine.frame(1.0 / 60);
+        EXPECT_EQ(tries_label(), c.label) << "level " << c.level << " live " << c.live;
+        EXPECT_EQ(engine.settings().get_int("live"), c.live_after);
+    }
+}
+
+TEST_F(ShellTest, LevelContentOfTheStoredIndexIsActivated) {
+    contents = 3;
+    for (int level : {0, 2, 3, 7}) {
+        engine.settings().set_int("firsttime", 0);
+        engine.settings().set_int("level", level);
+        engine.load_scene_now(1);
+        engine.frame(1.0 / 60);
+        for (int c = 0; c < 3; ++c) {
+            GameObject* content = nullptr;
+            for (GameObject* g : engine.all_objects()) {
+                if (g->name() == "content" + std::to_string(c))
+                    content = g;
+            }
+            ASSERT_NE(content, nullptr);
+            EXPECT_EQ(content->active_self(), c == level) << "level " << level << " content " << c;
+        }
+    }
+}
+
+TEST_F(ShellTest, KeyNRaisesTheLevelAndReloadsOnlyWhileItHasContent) {
+    // An empty LevelsContenu: raised, no reload.
+    engine.load_scene_now(1);
+    Ref<GameObject> label = engine.find_by_name("label");
+    press_key("n");
+    EXPECT_EQ(engine.settings().get_int("level"), 1);
+    EXPECT_TRUE(label);
+    // With two content objects: level 1 → 2 is past the end, no reload; 0 → 1 reloads.
+    contents = 2;
+    engine.settings().set_int("level", 0);
+    engine.load_scene_now(1);
+    label = engine.find_by_name("label");
+    press_key("n");
+    EXPECT_EQ(engine.settings().get_int("level"), 1);
+    EXPECT_FALSE(label);  // reloaded
+    label = engine.find_by_name("label");
+    press_key("n");
+    EXPECT_EQ(engine.settings().get_int("level"), 2);
+    EXPECT_TRUE(label);
+}
+
+TEST_F(ShellTest, KeyAResetsAndTheReloadedManagerWritesTheDefaultsAgain) {
+    engine.load_scene_now(3);
+    engine.settings().set_int("level", 4);
+    engine.settings().set_int("coin", 9);
+    engine.settings().set_int("playerCounter", 12);
+    engine.settings().set_int("menu", 7);
+    engine.settings().set_int("skin5", 1);
+    press_key("a");
+    EXPECT_EQ(engine.active_scene_index(), 3);  // the active scene reloaded
+    auto expected = k_first_run;
+    expected["menu"] = "7";
+    EXPECT_EQ(stored(engine), expected);
+}
+
+TEST_F(ShellTest, DebugKeysDoNothingWhenTurnedOff) {
+    engine.set_debug_keys(false);
+    engine.load_scene_now(1);
+    engine.settings().set_int("level", 4);
+    press_key("a");
+    press_key("n");
+    EXPECT_EQ(engine.settings().get_int("level"), 4);
+}
+
+TEST_F(ShellTest, LevelToLoadUsesTheStoredSceneNumberOrTheFirstLevel) {
+    engine.load_scene_now(5);
+    gamemanager::instance->LevelToLoad();
+    engine.frame(1.0 / 60);
+    EXPECT_EQ(engine.active_scene_index(), 1);
+    engine.settings().set_int("Level", 6);
+    gamemanager::instance->LevelToLoad();
+    engine.frame(1.0 / 60);
+    EXPECT_EQ(engine.active_scene_index(), 6);
+}
+
+TEST_F(ShellTest, StoreOperationsAnswerTheSameAfterTheManagersSceneIsGone) {
+    engine.load_scene_now(1);
+    Ref<gamemanager> first = gamemanager::instance;
+    engine.load_scene_now(0);
+    EXPECT_FALSE(first);
+    gamemanager::setskin(4, 1);
+    EXPECT_EQ(gamemanager::getskin(4), 1);
+    EXPECT_EQ(engine.settings().get_int("skin4"), 1);
+}
+
+}  // namespace
+}  // namespace pp

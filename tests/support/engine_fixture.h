@@ -1,0 +1,44 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace pp::testing {
+
+// An engine with a fixed seed, an in-memory store and a fixed frame time, for tests that build a
+// few objects and simulate.
+class EngineTest : public ::testing::Test {
+  public:
+    static EngineOptions options(std::uint64_t seed = 1) {
+        EngineOptions o;
+        o.seed = seed;
+        return o;
+    }
+
+  protected:
+    EngineTest() : engine(options()) {}
+
+    // Builds objects the way a scene builder does: awake runs once `build` returns.
+    template <class F>
+    void build(F&& fn) {
+        engine.begin_batch();
+        fn();
+        engine.end_batch();
+    }
+    // Runs frames of 1/60 s (or `dt`) until `seconds` have passed.
+    void simulate(double seconds, double dt = 1.0 / 60.0) { engine.simulate(seconds, dt); }
+    void frames(int n, double dt = 1.0 / 60.0) {
+        for (int i = 0; i < n; ++i) {
+            engine.frame(dt);
+        }
+    }
+
+    Engine engine;
+};
+
+}  // namespace pp::testing
