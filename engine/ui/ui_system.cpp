@@ -158,13 +158,6 @@ void UiSystem::frame_update(float /*dt*/) {
     }
 }
 
-void UiSystem::late_frame(float /*dt*/) {
-    for (InputEvent& e : m_release_next) {
-        m_engine.input().push(std::move(e));
-    }
-    m_release_next.clear();
-}
-
 bool UiSystem::press(std::string_view name, std::string& error) {
     const std::vector<UiElement> all = elements();
     const UiElement* found = nullptr;
@@ -187,20 +180,15 @@ bool UiSystem::press(std::string_view name, std::string& error) {
         m_engine.log().warning("press " + std::string(name) + ": the tap lands on \"" + top->name() +
                                "\", which lies on top");
     }
+    // Down and up go in together, so the tap is complete after one frame, as a click would be.
     Input& input = m_engine.input();
-    // A press right after another finishes the earlier tap first, so neither is lost.
-    for (InputEvent& e : m_release_next) {
-        input.push(std::move(e));
-    }
-    m_release_next.clear();
-    InputEvent down;
-    down.kind = InputEvent::Kind::PointerDown;
-    down.pointer = -1;
-    down.position = centre;
-    input.push(down);
-    InputEvent up = down;
-    up.kind = InputEvent::Kind::PointerUp;
-    m_release_next.push_back(up);
+    InputEvent e;
+    e.kind = InputEvent::Kind::PointerDown;
+    e.pointer = -1;
+    e.position = centre;
+    input.push(e);
+    e.kind = InputEvent::Kind::PointerUp;
+    input.push(e);
     return true;
 }
 

@@ -20,11 +20,10 @@ class UiSystem : public EngineSystem {
     int order() const override { return -100; }
 
     void frame_update(float dt) override;
-    void late_frame(float dt) override;
 
-    // Taps the centre of the active element with this name through the ordinary pointer path:
-    // down now, up one frame later, so whatever lies on top there takes the tap. False, with a
-    // reason, if no active element of a canvas has the name.
+    // Taps the centre of the active element with this name through the ordinary pointer path
+    // (down and up in the coming frame), so whatever lies on top there takes the tap. False, with
+    // a reason, if no active element of a canvas has the name.
     [[nodiscard]] bool press(std::string_view name, std::string& error);
 
     // Every active element of every active canvas, in drawing order.
@@ -45,7 +44,6 @@ class UiSystem : public EngineSystem {
 
     Engine& m_engine;
     std::unordered_map<int, Ref<GameObject>> m_pressed;  // by pointer id
-    std::vector<InputEvent> m_release_next;
 };
 
 }  // namespace pp

@@ -125,13 +125,11 @@ TEST_F(UiPointerTest, AnOverlayHidesWhatLiesUnderItUntilItIsHidden) {
     std::string error;
     ASSERT_TRUE(ui().press("nextlvl", error)) << error;
     frame();
-    frame();
     EXPECT_TRUE(clicks.empty()) << "press taps through the ordinary path, so the overlay takes it";
     overlay->get_component<Image>()->raycast_target = false;
     ASSERT_TRUE(ui().press("nextlvl", error)) << error;
     frame();
-    frame();
-    EXPECT_EQ(clicks, (std::vector<std::string>{"nextlvl"}));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"nextlvl"})) << "a press is a whole tap within one frame";
 }
 
 TEST_F(UiPointerTest, PressRefusesNamesThatNoActiveElementHas) {
@@ -151,7 +149,6 @@ TEST_F(UiPointerTest, PressRefusesNamesThatNoActiveElementHas) {
     panel->set_active(true);
     EXPECT_TRUE(ui().press("nextlvl", error));
     frame();
-    frame();
     EXPECT_EQ(clicks, (std::vector<std::string>{"nextlvl"}));
 }
 
@@ -164,7 +161,6 @@ TEST_F(UiPointerTest, TwoPressesInOneFrameBothClick) {
     std::string error;
     ASSERT_TRUE(ui().press("one", error));
     ASSERT_TRUE(ui().press("two", error));
-    frame();
     frame();
     EXPECT_EQ(clicks, (std::vector<std::string>{"one", "two"}));
     EXPECT_FALSE(engine.input().mouse_button(0)) << "no press leaves the pointer held";
