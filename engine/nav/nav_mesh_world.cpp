@@ -529,6 +529,13 @@ void NavMeshWorld::ensure_crowd() {
         return;
     }
     w.crowd->getEditableFilter(0)->setIncludeFlags(k_walk_flag);
+    // Detour's default velocity sampling is its finest and costs most of a crowd update; a
+    // medium grid keeps fighters clear of each other at a third of the cost.
+    dtObstacleAvoidanceParams avoid = *w.crowd->getObstacleAvoidanceParams(0);
+    avoid.adaptiveDivs = 5;
+    avoid.adaptiveRings = 2;
+    avoid.adaptiveDepth = 2;
+    w.crowd->setObstacleAvoidanceParams(0, &avoid);
 }
 
 void NavMeshWorld::add_source(NavMeshSource& source) {

@@ -89,6 +89,7 @@ enum class ObjectKind { Body, Static, Trigger };
 // Hung on every Bullet collision object so callbacks can find our side of it.
 struct ObjectInfo {
     ObjectKind kind = ObjectKind::Static;
+    int layer = 0;                       // the object's layer, refreshed before every step and query
     BodyRecord* body = nullptr;          // the body, or the body a trigger belongs to
     ColliderRecord* collider = nullptr;  // static and trigger objects
 };
@@ -116,6 +117,12 @@ struct ColliderRecord {
     Quat local_rot{quat_identity};
     bool warned_empty = false;
     bool warned_hull = false;
+    // Whether the objects that hear this collider's reports carry anything besides physics
+    // components, keyed on their component lists so it is only worked out again when they change.
+    bool listens = true;
+    std::size_t listen_key_size = 0;
+    const void* listen_key_last = nullptr;
+    const void* listen_key_body = nullptr;
 };
 
 struct BodyRecord {
@@ -236,14 +243,17 @@ struct PhysicsWorldImpl {
             return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi;
         }
     };
-    struct RawContact {
+    // The points of one manifold that belong to one pair of colliders.
+    struct PairEntry {
         ContactKey key;
         ColliderRecord* lo = nullptr;
         ColliderRecord* hi = nullptr;
         bool trigger = false;
-        ContactPoint point;  // normal toward `lo`
+        std::uint32_t first = 0;  // into `points`; normals point toward `lo`
+        std::uint32_t count = 0;
     };
-    std::vector<RawContact> raw;
+    std::vector<PairEntry> entries;
+    std::vector<ContactPoint> points;
     std::vector<ContactKey> previous;  // pairs touching after the last step, sorted
     std::vector<ContactKey> current;
     std::vector<Component*> receivers;
@@ -258,12 +268,7 @@ struct PhysicsWorldImpl {
 
     static bool dynamic(const ObjectInfo& i) { return i.kind == ObjectKind::Body && !i.body->kinematic; }
 
-    int layer_of(const ObjectInfo& i) const {
-        if (i.kind == ObjectKind::Body) {
-            return i.body->rb->game_object().layer();
-        }
-        return i.collider->collider->game_object().layer();
-    }
+    static int layer_of(const ObjectInfo& i) { return i.layer; }
 
     bool layers_collide(int a, int b) const {
         return (layer_rows[static_cast<std::size_t>(a)] & (1u << static_cast<unsigned>(b))) != 0;
@@ -744,6 +749,7 @@ struct PhysicsWorldImpl {
             }
             ColliderRecord& rec = *c;
             const GameObject& g = rec.collider->game_object();
+            rec.info.layer = g.layer();
             // A collider under a body may have been re-parented away from it, or under another one.
             if (!rec.owner || &rec.owner->rb->game_object() != &g) {
                 reassociate(rec);
@@ -808,6 +814,7 @@ struct PhysicsWorldImpl {
             if (b.removed || !b.in_world) {
                 continue;
             }
+            b.info.layer = b.rb->game_object().layer();
             Transform& t = b.rb->game_object().transform();
             const Vec3 p = t.position();
             const Quat r = t.rotation();
@@ -962,12 +969,13 @@ struct PhysicsWorldImpl {
     }
 
     void gather_contacts() {
-        raw.clear();
+        entries.clear();
+        points.clear();
         const int n = dispatcher.getNumManifolds();
         for (int m = 0; m < n; ++m) {
             const btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(m);
-            const int points = man->getNumContacts();
-            if (points == 0) {
+            const int count = man->getNumContacts();
+            if (count == 0) {
                 continue;
             }
             const ObjectInfo& a = info_of(man->getBody0());
@@ -977,7 +985,8 @@ struct PhysicsWorldImpl {
                 continue;
             }
             const bool trigger = a.kind == ObjectKind::Trigger || b.kind == ObjectKind::Trigger;
-            for (int k = 0; k < points; ++k) {
+            PairEntry* entry = nullptr;
+            for (int k = 0; k < count; ++k) {
                 const btManifoldPoint& pt = man->getContactPoint(k);
                 if (trigger && pt.getDistance() > 0.0f) {
                     continue;  // near, not inside
@@ -987,22 +996,32 @@ struct PhysicsWorldImpl {
                 if (!ca || !cb || ca == cb) {
                     continue;
                 }
-                RawContact rc;
                 const bool a_low = ca->serial < cb->serial;
-                rc.lo = a_low ? ca : cb;
-                rc.hi = a_low ? cb : ca;
-                rc.key = ContactKey{rc.lo->serial, rc.hi->serial};
-                rc.trigger = trigger;
-                rc.point.point = to_vec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+                ColliderRecord* lo = a_low ? ca : cb;
+                ColliderRecord* hi = a_low ? cb : ca;
+                if (!entry || entry->lo != lo || entry->hi != hi) {
+                    PairEntry e;
+                    e.key = ContactKey{lo->serial, hi->serial};
+                    e.lo = lo;
+                    e.hi = hi;
+                    e.trigger = trigger;
+                    e.first = static_cast<std::uint32_t>(points.size());
+                    entries.push_back(e);
+                    entry = &entries.back();
+                }
+                ContactPoint p;
+                p.point = to_vec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
                 // Bullet's normal points from B toward A.
                 const Vec3 toward_a = to_vec(pt.m_normalWorldOnB);
-                rc.point.normal = a_low ? toward_a : -toward_a;
-                rc.point.separation = pt.getDistance();
-                raw.push_back(rc);
+                p.normal = a_low ? toward_a : -toward_a;
+                p.separation = pt.getDistance();
+                points.push_back(p);
+                ++entry->count;
             }
         }
-        std::stable_sort(raw.begin(), raw.end(),
-                         [](const RawContact& x, const RawContact& y) { return x.key < y.key; });
+        std::sort(entries.begin(), entries.end(), [](const PairEntry& x, const PairEntry& y) {
+            return x.key == y.key ? x.first < y.first : x.key < y.key;
+        });
     }
 
     Vec3 velocity_of(const ColliderRecord& c) const {
@@ -1010,6 +1029,37 @@ struct PhysicsWorldImpl {
             return Vec3{0.0f};
         }
         return to_vec(c.owner->body->getLinearVelocity());
+    }
+
+    static bool physics_only(const GameObject& g) {
+        for (const auto& comp : g.components()) {
+            if (!dynamic_cast<const Collider*>(comp.get()) && !dynamic_cast<const Rigidbody*>(comp.get())) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool listens(ColliderRecord& self) {
+        const GameObject& g = self.collider->game_object();
+        const GameObject* body =
+            self.owner && !self.owner->removed ? &self.owner->rb->game_object() : nullptr;
+        if (body == &g) {
+            body = nullptr;
+        }
+        const auto& comps = g.components();
+        const std::size_t size = comps.size() + (body ? body->components().size() << 16 : 0);
+        const void* last = comps.empty() ? nullptr : comps.back().get();
+        const void* body_last =
+            body && !body->components().empty() ? body->components().back().get() : nullptr;
+        if (size != self.listen_key_size || last != self.listen_key_last ||
+            body_last != self.listen_key_body) {
+            self.listen_key_size = size;
+            self.listen_key_last = last;
+            self.listen_key_body = body_last;
+            self.listens = !physics_only(g) || (body && !physics_only(*body));
+        }
+        return self.listens;
     }
 
     void collect_receivers(const ColliderRecord& self) {
@@ -1030,6 +1080,9 @@ struct PhysicsWorldImpl {
         if (self.removed || other.removed) {
             return;  // an earlier report switched one of them off
         }
+        if (!listens(self)) {
+            return;
+        }
         collect_receivers(self);
         if (trigger) {
             Collider& o = *other.collider;
@@ -1045,11 +1098,14 @@ struct PhysicsWorldImpl {
         col.relative_velocity = velocity_of(other) - velocity_of(self);
         col.contacts.clear();
         for (std::size_t i = first; i < last; ++i) {
-            ContactPoint p = raw[i].point;
-            if (!self_is_lo) {
-                p.normal = -p.normal;
+            const PairEntry& e = entries[i];
+            for (std::uint32_t k = 0; k < e.count; ++k) {
+                ContactPoint p = points[e.first + k];
+                if (!self_is_lo) {
+                    p.normal = -p.normal;
+                }
+                col.contacts.push_back(p);
             }
-            col.contacts.push_back(p);
         }
         for (Component* c : receivers) {
             if (enter) {
@@ -1065,21 +1121,21 @@ struct PhysicsWorldImpl {
         current.clear();
         dispatching = true;
         std::size_t prev = 0;
-        for (std::size_t i = 0; i < raw.size();) {
+        for (std::size_t i = 0; i < entries.size();) {
             std::size_t j = i + 1;
-            while (j < raw.size() && raw[j].key == raw[i].key) {
+            while (j < entries.size() && entries[j].key == entries[i].key) {
                 ++j;
             }
-            const ContactKey key = raw[i].key;
+            const ContactKey key = entries[i].key;
             current.push_back(key);
             while (prev < previous.size() && previous[prev] < key) {
                 ++prev;
             }
             const bool was = prev < previous.size() && previous[prev] == key;
-            const bool trigger = raw[i].trigger;
+            const bool trigger = entries[i].trigger;
             if (!trigger || !was) {
-                ColliderRecord& lo = *raw[i].lo;
-                ColliderRecord& hi = *raw[i].hi;
+                ColliderRecord& lo = *entries[i].lo;
+                ColliderRecord& hi = *entries[i].hi;
                 deliver(lo, hi, trigger, !was, i, j, true);
                 deliver(hi, lo, trigger, !was, i, j, false);
             }

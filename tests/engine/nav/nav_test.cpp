@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,6 +10,8 @@
 #include "engine/nav/nav_mesh_source.h"
 #include "engine/nav/nav_mesh_world.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/rigidbody.h"
 #include "support/engine_fixture.h"
 
 namespace pp::testing {
@@ -242,6 +245,36 @@ TEST_F(Navigation, AgentFacesTheWayItWalks) {
     frames(60);
     const Vec3 f = a->transform().forward();
     EXPECT_GT(f.z, 0.95f);
+}
+
+// Remembers the names of the objects that touched it.
+class Toucher : public Component {
+  public:
+    std::vector<std::string> touched;
+
+  protected:
+    void on_collision_enter(const Collision& c) override { touched.push_back(c.game_object->name()); }
+};
+
+TEST_F(Navigation, AgentCarriesItsKinematicBodyIntoAPlayer) {
+    NavMeshAgent* fighter = nullptr;
+    Toucher* player = nullptr;
+    build([&] {
+        floor();
+        fighter = &agent("fighter", Vec3{-5.0f, 0.0f, 0.0f});
+        fighter->game_object().add_component<CapsuleCollider>().set_center(Vec3{0.0f, 1.0f, 0.0f});
+        fighter->game_object().add_component<Rigidbody>().set_kinematic(true);
+        GameObject& p = engine.create_object("player");
+        p.transform().set_position(Vec3{2.0f, 0.0f, 0.0f});
+        p.add_component<CapsuleCollider>().set_center(Vec3{0.0f, 1.0f, 0.0f});
+        p.add_component<Rigidbody>().set_constraints(RigidbodyConstraints::FreezeRotation);
+        player = &p.add_component<Toucher>();
+        fighter->set_destination(Vec3{5.0f, 0.0f, 0.0f});
+    });
+    frames(60 * 4);
+    EXPECT_EQ(std::count(player->touched.begin(), player->touched.end(), "fighter"), 1);
+    // The kinematic fighter shoved the player along its way.
+    EXPECT_GT(player->game_object().transform().position().x, 2.5f);
 }
 
 std::vector<std::uint32_t> crowd_run() {
