@@ -1,0 +1,216 @@
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+
+namespace pp {
+
+class MeshRenderer;
+class Light;
+class Environment;
+class BlobShadow;
+class Outline;
+class ParticleSystem;
+class LineRenderer;
+
+// One mesh to draw with a colour at a world pose.
+struct DrawItem {
+    const Mesh* mesh = nullptr;
+    Mat4 model{1.0f};
+    Color color{};
+    float emission = 0.0f;
+    bool double_sided = false;
+    bool fog = true;
+    // From the camera to the centre of the world bounds (transparent ones are drawn far to near).
+    float distance = 0.0f;
+    const Component* source = nullptr;
+};
+
+struct ShadowItem {
+    Vec3 position{0.0f};
+    float radius = 0.5f;
+    float opacity = 0.5f;
+};
+
+struct OutlineItem {
+    const Mesh* mesh = nullptr;
+    Mat4 model{1.0f};
+    Color color{};
+    float width = 4.0f;
+};
+
+struct DrawList {
+    std::vector<DrawItem> opaque;
+    std::vector<DrawItem> transparent;  // back to front
+    std::vector<ShadowItem> shadows;
+    std::vector<OutlineItem> outlines;
+    std::size_t culled = 0;
+    void clear() {
+        opaque.clear();
+        transparent.clear();
+        shadows.clear();
+        outlines.clear();
+        culled = 0;
+    }
+};
+
+struct FrameLighting {
+    Vec3 light_direction{0.3f, -0.8f, 0.5f};  // travel direction of the light
+    Color light_color{1.0f, 0.96f, 0.88f, 1.0f};
+    float light_intensity = 0.75f;
+    Color ambient_sky{0.50f, 0.53f, 0.60f, 1.0f};
+    Color ambient_ground{0.30f, 0.27f, 0.25f, 1.0f};
+    bool fog = true;
+    Color fog_color{0.56f, 0.80f, 0.96f, 1.0f};
+    float fog_start = 25.0f;
+    float fog_end = 120.0f;
+};
+
+struct CameraView {
+    Mat4 view{1.0f};
+    Mat4 projection{1.0f};
+    Vec3 position{0.0f};
+    Vec2 viewport{540.0f, 960.0f};
+    Color background{};
+    CameraClear clear = CameraClear::SolidColor;
+};
+
+struct RenderStats {
+    std::size_t cameras = 0;
+    std::size_t items = 0;
+    std::size_t culled = 0;
+    std::size_t draw_calls = 0;
+    std::size_t triangles = 0;
+};
+
+// Where a draw list goes: the OpenGL renderer in a window, or a recorder in tests.
+class RenderBackend {
+  public:
+    virtual ~RenderBackend() = default;
+    virtual void draw(const CameraView& camera, const FrameLighting& lighting, const DrawList& list) = 0;
+    virtual void end_frame() {}
+    virtual RenderStats stats() const { return {}; }
+};
+
+// Keeps the scene's cameras, renderers and effects; advances particles with the scaled frame
+// time; in a window, draws each enabled camera's view (the UI draws on top, at a later order).
+// Headless runs create no GL objects: the lists and the particles work, nothing is drawn.
+class RenderSystem final : public EngineSystem {
+  public:
+    explicit RenderSystem(Engine& engine);
+    ~RenderSystem() override;
+    int order() const override { return 0; }
+    void frame_update(float dt) override;
+    void render() override;
+
+    // The lists a camera would draw now: culled to its view, transparent items back to front.
+    void build_draw_list(const Camera& camera, DrawList& out) const;
+    FrameLighting lighting() const;
+    CameraView camera_view(const Camera& camera) const;
+    Camera* main_camera() const;
+    // Enabled cameras in drawing order.
+    std::vector<Camera*> cameras_in_order() const;
+
+    // Replaces the drawing backend (tests record what would be drawn). Null restores the GL one.
+    void set_backend(std::unique_ptr<RenderBackend> backend);
+    RenderBackend* backend() const { return m_backend.get(); }
+    RenderStats last_stats() const { return m_stats; }
+
+    // --- registration by the components (on enable / on disable) ---
+    template <class T>
+    void add(T& c) {
+        list_of<T>().push_back(&c);
+    }
+    template <class T>
+    void remove(T& c) {
+        auto& l = list_of<T>();
+        l.erase(std::remove(l.begin(), l.end(), &c), l.end());
+    }
+    const std::vector<MeshRenderer*>& mesh_renderers() const { return m_renderers; }
+    const std::vector<ParticleSystem*>& particle_systems() const { return m_particles; }
+
+  private:
+    template <class T>
+    std::vector<T*>& list_of();
+
+    Engine& m_engine;
+    std::vector<Camera*> m_cameras;
+    std::vector<MeshRenderer*> m_renderers;
+    std::vector<Light*> m_lights;
+    std::vector<Environment*> m_environments;
+    std::vector<BlobShadow*> m_shadows;
+    std::vector<Outline*> m_outlines;
+    std::vector<ParticleSystem*> m_particles;
+    std::vector<LineRenderer*> m_lines;
+    std::unique_ptr<RenderBackend> m_backend;
+    bool m_backend_failed = false;
+    RenderStats m_stats;
+    DrawList m_list;
+};
+
+template <>
+inline std::vector<Camera*>& RenderSystem::list_of<Camera>() {
+    return m_cameras;
+}
+template <>
+inline std::vector<MeshRenderer*>& RenderSystem::list_of<MeshRenderer>() {
+    return m_renderers;
+}
+template <>
+inline std::vector<Light*>& RenderSystem::list_of<Light>() {
+    return m_lights;
+}
+template <>
+inline std::vector<Environment*>& RenderSystem::list_of<Environment>() {
+    return m_environments;
+}
+template <>
+inline std::vector<BlobShadow*>& RenderSystem::list_of<BlobShadow>() {
+    return m_shadows;
+}
+template <>
+inline std::vector<Outline*>& RenderSystem::list_of<Outline>() {
+    return m_outlines;
+}
+template <>
+inline std::vector<ParticleSystem*>& RenderSystem::list_of<ParticleSystem>() {
+    return m_particles;
+}
+template <>
+inline std::vector<LineRenderer*>& RenderSystem::list_of<LineRenderer>() {
+    return m_lines;
+}
+
+// The world pose of a transform as a matrix, built the way Transform composes positions.
+Mat4 world_matrix(const Transform& t);
+
+}  // namespace pp
+
+namespace pp::detail {
+
+// The components' on-enable / on-disable registration with the render system.
+template <class T>
+void render_register(T& c, bool& registered) {
+    if (!registered) {
+        c.game_object().engine().template system<RenderSystem>().add(c);
+        registered = true;
+    }
+}
+
+template <class T>
+void render_unregister(T& c, bool& registered) {
+    if (registered) {
+        if (auto* rs = c.game_object().engine().template find_system<RenderSystem>()) {
+            rs->remove(c);
+        }
+        registered = false;
+    }
+}
+
+}  // namespace pp::detail

@@ -1,0 +1,121 @@
+#include "game/shell/UiManager.h"
+
+#include <cmath>
+#include <string>
+
+#include "game/ads/Admob.h"
+#include "game/shell/SoundManager.h"
+#include "game/shell/gamemanager.h"
+
+namespace pp {
+
+namespace {
+
+void set_active(const Ref<GameObject>& object, bool active) {
+    if (GameObject* g = object.get()) {
+        g->set_active(active);
+    }
+}
+
+// Scene changes only ask for an interstitial; the load goes ahead underneath it.
+void request_interstitial() {
+    if (Admob* admob = Admob::instance.get()) {
+        admob->Show_InterstitialAd1();
+    }
+}
+
+}  // namespace
+
+void UiManager::awake() {
+    if (!instance) {
+        instance = this;
+    }
+}
+
+void UiManager::start() {
+    const int level = gamemanager::getLevel();
+    Debug::log(std::to_string(level));
+    if (Text* label = LevelText.get()) {
+        label->text = "Level " + std::to_string(level + 1);
+    }
+}
+
+void UiManager::update() {
+    if (!startcount) {
+        return;
+    }
+    const float dt = Time::delta_time();
+    t -= dt;
+    ts -= dt;
+    if (ts <= 0.0f && t >= 0.0f) {
+        ts = 1.0f;
+        SoundManager::play_sound("click");
+    }
+    const int n = static_cast<int>(std::trunc(t));
+    if (n >= 0) {
+        const std::string shown = std::to_string(n);
+        if (Text* label = timershow.get()) {
+            label->text = shown;
+        }
+        if (Text* label = txtpr.get(); label && gamemanager::getLevel() <= 0) {
+            label->text = shown;
+        }
+    }
+}
+
+void UiManager::show_gameplay() {
+    set_active(startpanel, false);
+    set_active(gameplaypanel, true);
+    startcount = true;
+}
+
+void UiManager::btnstart() {
+    Okay();
+}
+
+void UiManager::Okay() {
+    set_active(tutorial, false);
+    SoundManager::play_sound("click");
+    // >>> GmRun (red-light level): set GmRun of the scene's PlayerController here.
+    show_gameplay();
+}
+
+void UiManager::btnstart2() {
+    SoundManager::stop_sound("start");
+    SoundManager::play_sound("click");
+    // >>> GmRun (kick-fight level): set GmRun of the scene's lvl2playerctr here.
+    show_gameplay();
+}
+
+void UiManager::btnstartlvl5() {
+    SoundManager::stop_sound("start");
+    SoundManager::play_sound("click");
+    show_gameplay();
+}
+
+void UiManager::btn_retry() {
+    const int live = gamemanager::getlive();
+    Debug::log(std::to_string(live));
+    gamemanager::setlive(live + 1);
+    if (gamemanager::getlive() >= 3) {
+        gamemanager::setLevel(0);
+        gamemanager::setlive(0);
+        SceneManager::load_scene(1);
+    } else {
+        SceneManager::load_scene(gamemanager::scene_for_level(gamemanager::getLevel()));
+    }
+    SoundManager::stop_sound("click");
+    request_interstitial();
+}
+
+void UiManager::nextlvl() {
+    SoundManager::stop_sound("click");
+    gamemanager::setLevel(gamemanager::getLevel() + 1);
+    if (gamemanager::getLevel() + 1 >= 8) {
+        gamemanager::setLevel(0);
+    }
+    SceneManager::load_scene(gamemanager::scene_for_level(gamemanager::getLevel()));
+    request_interstitial();
+}
+
+}  // namespace pp

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/core/engine.h"
+#include "engine/core/prefab.h"
+#include "engine/math/vec.h"
+#include "engine/ui/text.h"
+
+namespace pp {
+
+// The level scene's HUD and flow: level label, start, gameplay, win and lose panels, the
+// countdown with its tick, and the start, retry and next-level buttons.
+class UiManager : public Component {
+  public:
+    inline static Ref<UiManager> instance;
+    Ref<Text> LevelText;
+    Ref<Text> secondmessage;
+    bool skinEnter = false;
+    Ref<GameObject> red;  // carries the red-light gauge's image
+    Ref<GameObject> green;
+    Ref<GameObject> ingamepanel, playerSelectionPanel;
+    Ref<GameObject> startpanel;
+    Ref<GameObject> gameplaypanel;
+    Ref<GameObject> losepanel;
+    Ref<GameObject> winpanel;
+    Ref<GameObject> wineffet;
+    Ref<Text> timershow;
+    float t = 65.0f;  // time left in seconds; runs below 0 once time is up
+    bool startcount = false;
+    Prefab bloodeefect;
+    Ref<Text> txtpr;  // rich text; written only on level index 0
+    Ref<GameObject> tutorial;
+    Color clr;
+    Ref<GameObject> redlightobj;
+
+    void btnstart();
+    void Okay();
+    void btnstart2();
+    void btnstartlvl5();
+    void btn_retry();
+    void nextlvl();
+
+    float time_to_tick() const { return ts; }
+
+  protected:
+    void awake() override;
+    void start() override;
+    void update() override;
+
+  private:
+    void show_gameplay();
+    float ts = 1.0f;
+};
+
+}  // namespace pp

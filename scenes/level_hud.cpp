@@ -1,0 +1,150 @@
+#include "scenes/level_hud.h"
+
+#include "game/shell/SoundManager.h"
+#include "game/shell/livechance.h"
+#include "game/shell/sound_bank.h"
+#include "scenes/ui_builder.h"
+
+namespace pp {
+
+namespace {
+
+using ui_builder::Rect;
+
+constexpr Color k_dim{0.0f, 0.0f, 0.0f, 0.55f};
+constexpr Color k_go{0.15f, 0.7f, 0.35f, 1.0f};
+
+Rect top(float x, float y, float w, float h) {
+    return Rect{Vec2{x, y}, Vec2{w, h}, Vec2{0.5f, 1.0f}, Vec2{0.5f, 1.0f}};
+}
+Rect centre(float x, float y, float w, float h) {
+    return Rect{Vec2{x, y}, Vec2{w, h}};
+}
+Rect full() {
+    return Rect{Vec2{0.0f}, Vec2{0.0f}, Vec2{0.0f}, Vec2{1.0f}};
+}
+
+// Binds a button to an operation of the scene's manager, read through a handle so a button that
+// outlives its manager does nothing.
+std::function<void()> call(UiManager& ui, void (UiManager::*op)()) {
+    Ref<UiManager> ref = ui;
+    return [ref, op] {
+        if (UiManager* m = ref.get()) {
+            (m->*op)();
+        }
+    };
+}
+
+}  // namespace
+
+LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
+    using namespace ui_builder;
+    LevelHud hud;
+    // A level entered first (started on its own) still has its sounds; coming from the boot
+    // scene, this second manager removes itself and the boot's one plays.
+    e.create_object("SoundManager").add_component<SoundManager>().sounds = make_sound_table();
+    GameObject& manager = e.create_object("UiManager");
+    UiManager& ui = manager.add_component<UiManager>();
+    ui.t = o.t;
+    hud.ui = &ui;
+
+    GameObject& root = canvas(e, "hud");
+    hud.canvas = &root;
+    ui.LevelText = label(root, "LevelText", top(0.0f, -90.0f, 700.0f, 120.0f), "Level", 72);
+
+    GameObject& tries = element(root, "livechance", top(-400.0f, -90.0f, 220.0f, 130.0f));
+    tries.add_component<livechance>();
+    label(tries, "tries", Rect{Vec2{40.0f, 0.0f}, Vec2{120.0f, 120.0f}}, "3", 80);
+    label(tries, "tries_caption", Rect{Vec2{-70.0f, 0.0f}, Vec2{120.0f, 60.0f}}, "Tries", 36);
+
+    // Start panel.
+    GameObject& start = panel(root, "startpanel", full(), k_dim);
+    hud.startpanel = &start;
+    ui.startpanel = start;
+    label(start, "start_title", centre(0.0f, 420.0f, 1000.0f, 160.0f), o.title, 86);
+    const Rect start_rect = centre(0.0f, -250.0f, 560.0f, 170.0f);
+    switch (o.start) {
+        case LevelStart::RedLight: {
+            button(start, "btnstart", start_rect, "Start", call(ui, &UiManager::btnstart), k_go);
+            GameObject& tutorial = panel(root, "tutorial", full(), Color{0.05f, 0.05f, 0.1f, 0.85f});
+            ui.tutorial = tutorial;
+            label(tutorial, "tutorial_text", centre(0.0f, 250.0f, 960.0f, 400.0f),
+                  "Run on green light.\nFreeze on red light,\nor the doll sees you.", 64);
+            button(tutorial, "Okay", centre(0.0f, -300.0f, 460.0f, 170.0f), "Okay",
+                   call(ui, &UiManager::Okay), k_go);
+            break;
+        }
+        case LevelStart::KickFight:
+            button(start, "btnstart2", start_rect, "Start", call(ui, &UiManager::btnstart2), k_go);
+            break;
+        case LevelStart::CountdownOnly:
+            button(start, "btnstartlvl5", start_rect, "Start", call(ui, &UiManager::btnstartlvl5), k_go);
+            break;
+        case LevelStart::OwnPanel:
+            button(start, o.start_button, start_rect, "Start", call(ui, &UiManager::btnstartlvl5), k_go);
+            break;
+        case LevelStart::FirstTap: {
+            label(start, "tap_hint", centre(0.0f, -250.0f, 900.0f, 120.0f), "Tap to start", 64);
+            Button& b = button(start, "tap_to_start", full(), "", call(ui, &UiManager::btnstartlvl5),
+                               Color{0.0f, 0.0f, 0.0f, 0.0f});
+            if (Image* look = b.game_object().get_component<Image>()) {
+                look->corner_radius = 0.0f;
+            }
+            break;
+        }
+    }
+
+    // Gameplay panel.
+    GameObject& play = stretch(root, "gameplaypanel");
+    hud.gameplaypanel = &play;
+    ui.gameplaypanel = play;
+    ui.timershow = label(play, "timershow", top(380.0f, -90.0f, 240.0f, 130.0f),
+                         std::to_string(static_cast<int>(o.t)), 90);
+    if (o.level_index == 0) {
+        Text& txtpr = label(play, "txtpr", top(0.0f, -230.0f, 700.0f, 100.0f), "", 60);
+        txtpr.rich = true;
+        ui.txtpr = txtpr;
+        GameObject& gauge =
+            panel(play, "red", top(0.0f, -320.0f, 700.0f, 36.0f), Color{0.9f, 0.15f, 0.2f, 1.0f});
+        Image* gauge_image = gauge.get_component<Image>();
+        gauge_image->fill_method = FillMethod::Horizontal;
+        gauge_image->set_fill_amount(0.0f);
+        ui.red = gauge;
+        GameObject& green = label(play, "green", top(0.0f, -400.0f, 600.0f, 100.0f), "GREEN LIGHT", 64,
+                                  Color{0.2f, 0.9f, 0.3f, 1.0f})
+                                .game_object();
+        green.set_active(false);
+        ui.green = green;
+        GameObject& red_light = label(play, "redlightobj", top(0.0f, -400.0f, 600.0f, 100.0f), "RED LIGHT",
+                                      64, Color{0.95f, 0.2f, 0.2f, 1.0f})
+                                    .game_object();
+        red_light.set_active(false);
+        ui.redlightobj = red_light;
+    }
+    play.set_active(false);
+
+    // Win and lose panels.
+    GameObject& win = panel(root, "winpanel", full(), k_dim);
+    hud.winpanel = &win;
+    ui.winpanel = win;
+    label(win, "win_title", centre(0.0f, 300.0f, 1000.0f, 200.0f), "You survived", 96);
+    button(win, "nextlvl", centre(0.0f, -250.0f, 560.0f, 170.0f), "Next level", call(ui, &UiManager::nextlvl),
+           k_go);
+    win.set_active(false);
+    // Over the win panel.
+    GameObject& effect = label(root, "wineffet", centre(0.0f, 650.0f, 1000.0f, 200.0f), "* * *", 120,
+                               Color{1.0f, 0.85f, 0.2f, 1.0f})
+                             .game_object();
+    effect.set_active(false);
+    ui.wineffet = effect;
+    GameObject& lose = panel(root, "losepanel", full(), Color{0.35f, 0.0f, 0.0f, 0.6f});
+    hud.losepanel = &lose;
+    ui.losepanel = lose;
+    label(lose, "lose_title", centre(0.0f, 300.0f, 1000.0f, 200.0f), "Eliminated", 96);
+    button(lose, "btn_retry", centre(0.0f, -250.0f, 560.0f, 170.0f), "Retry",
+           call(ui, &UiManager::btn_retry));
+    lose.set_active(false);
+    return hud;
+}
+
+}  // namespace pp

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "game/shell/UiManager.h"
+
+namespace pp {
+
+// How a level is started from its start panel.
+enum class LevelStart {
+    RedLight,       // the tutorial's "Okay" and the start panel's "btnstart"
+    KickFight,      // "btnstart2"
+    CountdownOnly,  // "btnstartlvl5"
+    OwnPanel,       // the level brings its own start button (named in `start_button`)
+    FirstTap,       // the level starts at the first tap (a full-screen "tap_to_start" while not built)
+};
+
+struct LevelHudOptions {
+    int level_index = 0;
+    std::string title;
+    float t = 65.0f;  // the countdown's starting value
+    LevelStart start = LevelStart::CountdownOnly;
+    // OwnPanel: the name of the start button a level placeholder offers until the level has its own.
+    std::string start_button = "btn_start";
+};
+
+// The shell objects of a level scene, for the level's own builder to add to.
+struct LevelHud {
+    UiManager* ui = nullptr;
+    GameObject* canvas = nullptr;
+    GameObject* startpanel = nullptr;
+    GameObject* gameplaypanel = nullptr;
+    GameObject* winpanel = nullptr;
+    GameObject* losepanel = nullptr;
+};
+
+// Builds a level's sound manager (it gives way to the boot scene's), its UiManager and its canvas: the level
+// label, the tries label ("livechance"), the start panel with the start button of `options.start`, the
+// gameplay panel with the countdown
+// ("timershow"; on the red-light level also "txtpr", the gauge "red", "green" and
+// "redlightobj"), the win panel with "nextlvl", the lose panel with "btn_retry", and "wineffet".
+LevelHud build_level_hud(Engine& e, const LevelHudOptions& options);
+
+}  // namespace pp

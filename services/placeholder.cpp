@@ -1,1 +1,0 @@
-// The outside services are in-process stand-ins; this file keeps the library non-empty.
