@@ -109,6 +109,10 @@ void Window::present() {
     SDL_GL_SwapWindow(m_window);
 }
 
+void Window::finish() {
+    glFinish();
+}
+
 std::vector<std::uint8_t> Window::read_pixels(int& width, int& height) const {
     const Vec2 d = drawable_size();
     width = static_cast<int>(d.x);

@@ -44,6 +44,8 @@ class Window {
     // Sets the viewport to the drawable and clears colour and depth.
     void begin_frame(const Color& clear);
     void present();
+    // Waits until everything drawn so far is on the picture (for timing).
+    void finish();
     // Reads the drawn (back) buffer as RGBA rows from the top; empty on failure.
     std::vector<std::uint8_t> read_pixels(int& width, int& height) const;
 
