@@ -137,7 +137,17 @@ struct BodyRecord {
     std::vector<ColliderRecord*> children;  // the solid ones, in compound order
     bool has_mesh_child = false;
     std::unique_ptr<btCompoundShape> compound;
+    // A lone collider centred on the body is its shape as it stands; a compound costs every
+    // contact test a level more.
+    bool direct = false;
     std::unique_ptr<btRigidBody> body;
+
+    const btCollisionShape* child_shape(int i) const {
+        return direct ? children.front()->shape.get() : compound->getChildShape(i);
+    }
+    btTransform child_transform(int i) const {
+        return direct ? btTransform::getIdentity() : compound->getChildTransform(i);
+    }
     bool in_world = false;
     bool kinematic = false;  // as built: kinematic, or static through a bad mass
     ObjectInfo info;
@@ -628,15 +638,21 @@ struct PhysicsWorldImpl {
             ColliderRecord* m = b.children[i];
             compound->addChildShape(to_bt(m->local_pos - b.com, m->local_rot), m->shape.get());
         }
-        btCollisionShape* shape = b.children.empty() ? static_cast<btCollisionShape*>(&empty_shape)
-                                                     : static_cast<btCollisionShape*>(compound.get());
+        b.direct = b.children.size() == 1 &&
+                   std::fabs(glm::dot(b.children.front()->local_rot, quat_identity)) == 1.0f;
+        btCollisionShape* shape = &empty_shape;
+        if (b.direct) {
+            shape = b.children.front()->shape.get();
+        } else if (!b.children.empty()) {
+            shape = compound.get();
+        }
         const float mass = kinematic ? 0.0f : rb.m_mass;
         btVector3 inertia(0.0f, 0.0f, 0.0f);
         if (!kinematic) {
             if (b.children.empty()) {
                 inertia = btVector3(1.0f, 1.0f, 1.0f) * (0.1f * mass);
             } else {
-                compound->calculateLocalInertia(mass, inertia);
+                shape->calculateLocalInertia(mass, inertia);
             }
         }
         if (!existing) {
@@ -684,7 +700,7 @@ struct PhysicsWorldImpl {
             // lets the feet of a tall body sink deep into a thin panel; we sweep the real shapes.
             btVector3 lo;
             btVector3 hi;
-            b.compound->getAabb(btTransform::getIdentity(), lo, hi);
+            body.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
             const btVector3 ext = (hi - lo) * 0.5f;
             b.sweep_threshold = std::min(ext.x(), std::min(ext.y(), ext.z())) * 0.5f;
             b.sweepable = !b.has_mesh_child;
@@ -976,7 +992,7 @@ struct PhysicsWorldImpl {
         for (std::size_t i = 0; i < b.children.size(); ++i) {
             btVector3 lo;
             btVector3 hi;
-            b.children[i]->shape->getAabb(pose * b.compound->getChildTransform(static_cast<int>(i)), lo, hi);
+            b.children[i]->shape->getAabb(pose * b.child_transform(static_cast<int>(i)), lo, hi);
             const btVector3 slack(0.05f, 0.05f, 0.05f);
             lo -= slack;
             hi += slack;
@@ -1245,9 +1261,9 @@ void PhysicsWorldImpl::advance_fast_bodies(float dt) {
         }
         float fraction = 1.0f;
         const btTransform& pose = body.getWorldTransform();
-        for (int i = 0; i < b.compound->getNumChildShapes(); ++i) {
-            const auto* shape = static_cast<const btConvexShape*>(b.compound->getChildShape(i));
-            const btTransform from = pose * b.compound->getChildTransform(i);
+        for (int i = 0; i < static_cast<int>(b.children.size()); ++i) {
+            const auto* shape = static_cast<const btConvexShape*>(b.child_shape(i));
+            const btTransform from = pose * b.child_transform(i);
             btTransform to = from;
             to.setOrigin(from.getOrigin() + motion);
             SweepCallback cb(*this, b.info, from, to, motion);
