@@ -266,12 +266,27 @@ int NavMeshWorld::polygon_count() const {
 }
 
 void NavMeshWorld::scene_loaded(int /*build_index*/) {
-    if (m_dirty) {
-        m_dirty = false;
-        if (!m_impl->sources.empty() || has_mesh()) {
-            (void)build();
-        }
+    rebuild_if_needed();
+}
+
+void NavMeshWorld::rebuild_if_needed() {
+    if (!m_dirty) {
+        return;
     }
+    m_dirty = false;
+    if (!m_impl->sources.empty()) {
+        (void)build();
+        return;
+    }
+    // A scene without sources has no mesh, and nothing to warn about.
+    for (NavMeshAgent* a : m_agents) {
+        a->m_crowd_index = -1;
+    }
+    m_impl->crowd.reset();
+    m_impl->crowd_capacity = 0;
+    m_impl->query.reset();
+    m_impl->nav.reset();
+    m_impl->polygons = 0;
 }
 
 bool NavMeshWorld::build() {
@@ -702,12 +717,7 @@ bool NavMeshWorld::warp_agent(NavMeshAgent& a, const Vec3& position) {
 
 void NavMeshWorld::frame_update(float dt) {
     NavMeshWorldImpl& w = *m_impl;
-    if (m_dirty) {
-        m_dirty = false;
-        if (!w.sources.empty() || has_mesh()) {
-            (void)build();
-        }
-    }
+    rebuild_if_needed();
     if (!w.nav) {
         for (NavMeshAgent* a : m_agents) {
             if (a->m_has_destination && !a->m_warned_start) {

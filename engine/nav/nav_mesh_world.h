@@ -72,6 +72,7 @@ class NavMeshWorld : public EngineSystem {
     void remove_source(NavMeshSource& source);
     void sources_changed() { m_dirty = true; }
     void ensure_crowd();
+    void rebuild_if_needed();
 
     Engine* m_engine;
     NavMeshBuildSettings m_settings;

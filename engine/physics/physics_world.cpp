@@ -60,6 +60,9 @@ constexpr float k_kinematic_jump = 2.0f;
 // bodies to rest that have really come to rest.
 constexpr float k_sleep_linear = 0.05f;
 constexpr float k_sleep_angular = 0.05f;
+// A fast body ends its step this far into the surface its sweep found: near enough for every
+// contact detector to report it, well within what the solver pushes out unseen.
+constexpr float k_sweep_overlap = 0.01f;
 
 Vec3 abs3(const Vec3& v) {
     return Vec3{std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
@@ -134,11 +137,24 @@ struct BodyRecord {
     std::vector<ColliderRecord*> children;  // the solid ones, in compound order
     bool has_mesh_child = false;
     std::unique_ptr<btCompoundShape> compound;
+    // A lone collider centred on the body is its shape as it stands; a compound costs every
+    // contact test a level more.
+    bool direct = false;
     std::unique_ptr<btRigidBody> body;
+
+    const btCollisionShape* child_shape(int i) const {
+        return direct ? children.front()->shape.get() : compound->getChildShape(i);
+    }
+    btTransform child_transform(int i) const {
+        return direct ? btTransform::getIdentity() : compound->getChildTransform(i);
+    }
     bool in_world = false;
     bool kinematic = false;  // as built: kinematic, or static through a bad mass
     ObjectInfo info;
     Vec3 com{0.0f};  // centre of mass, in the object's axes
+    // Moving further than this in one step, the body's shapes are swept (thin geometry).
+    float sweep_threshold = 0.0f;
+    bool sweepable = false;  // every solid shape is convex
     Vec3 pose_pos{0.0f};
     Quat pose_rot{quat_identity};
     bool warned_pose = false;
@@ -622,15 +638,21 @@ struct PhysicsWorldImpl {
             ColliderRecord* m = b.children[i];
             compound->addChildShape(to_bt(m->local_pos - b.com, m->local_rot), m->shape.get());
         }
-        btCollisionShape* shape = b.children.empty() ? static_cast<btCollisionShape*>(&empty_shape)
-                                                     : static_cast<btCollisionShape*>(compound.get());
+        b.direct = b.children.size() == 1 &&
+                   std::fabs(glm::dot(b.children.front()->local_rot, quat_identity)) == 1.0f;
+        btCollisionShape* shape = &empty_shape;
+        if (b.direct) {
+            shape = b.children.front()->shape.get();
+        } else if (!b.children.empty()) {
+            shape = compound.get();
+        }
         const float mass = kinematic ? 0.0f : rb.m_mass;
         btVector3 inertia(0.0f, 0.0f, 0.0f);
         if (!kinematic) {
             if (b.children.empty()) {
                 inertia = btVector3(1.0f, 1.0f, 1.0f) * (0.1f * mass);
             } else {
-                compound->calculateLocalInertia(mass, inertia);
+                shape->calculateLocalInertia(mass, inertia);
             }
         }
         if (!existing) {
@@ -674,14 +696,15 @@ struct PhysicsWorldImpl {
             const Collider& first = *b.children.front()->collider;
             body.setFriction(first.friction());
             body.setRestitution(first.bounciness());
-            // Small fast bodies (marbles) would pass through thin geometry in one step.
+            // Bullet's own continuous collision sweeps a sphere at the centre of mass, which
+            // lets the feet of a tall body sink deep into a thin panel; we sweep the real shapes.
             btVector3 lo;
             btVector3 hi;
-            b.compound->getAabb(btTransform::getIdentity(), lo, hi);
+            body.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
             const btVector3 ext = (hi - lo) * 0.5f;
-            const float radius = std::min(ext.x(), std::min(ext.y(), ext.z()));
-            body.setCcdMotionThreshold(kinematic ? 0.0f : radius);
-            body.setCcdSweptSphereRadius(radius * 0.8f);
+            b.sweep_threshold = std::min(ext.x(), std::min(ext.y(), ext.z())) * 0.5f;
+            b.sweepable = !b.has_mesh_child;
+            body.setCcdMotionThreshold(0.0f);
         }
         const btTransform pose = to_bt(p + r * b.com, r);
         body.setWorldTransform(pose);
@@ -914,6 +937,26 @@ struct PhysicsWorldImpl {
         }
     }
 
+    struct Advanced {
+        BodyRecord* body;
+        btVector3 velocity;  // what it would have had
+    };
+    std::vector<Advanced> advanced;
+
+    // Conservative advancement: a body about to move further in one step than its thinnest part
+    // sweeps its shapes along the move against static and kinematic geometry and, if they hit,
+    // moves only onto the surface in this step. The next step meets the surface at full speed.
+    void advance_fast_bodies(float dt);
+
+    void restore_advanced() {
+        for (const Advanced& a : advanced) {
+            if (!a.body->removed && a.body->in_world && !a.body->kinematic) {
+                a.body->body->setLinearVelocity(a.velocity);
+            }
+        }
+        advanced.clear();
+    }
+
     void write_back() {
         for (auto& bp : bodies) {
             BodyRecord& b = *bp;
@@ -949,7 +992,7 @@ struct PhysicsWorldImpl {
         for (std::size_t i = 0; i < b.children.size(); ++i) {
             btVector3 lo;
             btVector3 hi;
-            b.children[i]->shape->getAabb(pose * b.compound->getChildTransform(static_cast<int>(i)), lo, hi);
+            b.children[i]->shape->getAabb(pose * b.child_transform(static_cast<int>(i)), lo, hi);
             const btVector3 slack(0.05f, 0.05f, 0.05f);
             lo -= slack;
             hi += slack;
@@ -1161,6 +1204,84 @@ bool BroadphaseFilter::empty_body(const ObjectInfo& i) {
 
 }  // namespace
 
+namespace {
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(PhysicsWorldImpl& impl, const ObjectInfo& self, const btTransform& from,
+                  const btTransform& to, const btVector3& motion)
+        : ClosestConvexResultCallback(from.getOrigin(), to.getOrigin()),
+          m_impl(impl),
+          m_self(self),
+          m_motion(motion) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const ObjectInfo& i = info_of(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (i.kind == ObjectKind::Trigger) {
+            return false;
+        }
+        if (i.kind == ObjectKind::Body &&
+            (i.body == m_self.body || !i.body->kinematic || i.body->children.empty())) {
+            return false;  // dynamic bodies meet in the ordinary way
+        }
+        return m_impl.pair_allowed(m_self, i);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+        const btVector3 n = normal_in_world
+                                ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Sliding along a surface or leaving it is no hit.
+        if (n.dot(m_motion) >= -1e-3f * m_motion.length()) {
+            return m_closestHitFraction;
+        }
+        return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
+    }
+
+    PhysicsWorldImpl& m_impl;
+    const ObjectInfo& m_self;
+    btVector3 m_motion;
+};
+
+}  // namespace
+
+void PhysicsWorldImpl::advance_fast_bodies(float dt) {
+    for (auto& bp : bodies) {
+        BodyRecord& b = *bp;
+        if (b.removed || !b.in_world || b.kinematic || !b.sweepable || b.children.empty() ||
+            !b.body->isActive()) {
+            continue;
+        }
+        btRigidBody& body = *b.body;
+        const btVector3 gravity = body.getGravity() * body.getLinearFactor();
+        const btVector3 next = body.getLinearVelocity() + gravity * dt;
+        const btVector3 motion = next * dt;
+        const float length = motion.length();
+        if (length <= b.sweep_threshold) {
+            continue;
+        }
+        float fraction = 1.0f;
+        const btTransform& pose = body.getWorldTransform();
+        for (int i = 0; i < static_cast<int>(b.children.size()); ++i) {
+            const auto* shape = static_cast<const btConvexShape*>(b.child_shape(i));
+            const btTransform from = pose * b.child_transform(i);
+            btTransform to = from;
+            to.setOrigin(from.getOrigin() + motion);
+            SweepCallback cb(*this, b.info, from, to, motion);
+            dynamics.convexSweepTest(shape, from, to, cb, 0.0f);
+            if (cb.hasHit()) {
+                fraction = std::min(fraction, cb.m_closestHitFraction);
+            }
+        }
+        // Touching already (or overlapping): the ordinary contact handles it.
+        if (fraction >= 1.0f || fraction * length <= 2.0f * k_sweep_overlap) {
+            continue;
+        }
+        const float travel = fraction * length + k_sweep_overlap;
+        body.setLinearVelocity(motion / length * (travel / dt) - gravity * dt);
+        advanced.push_back(Advanced{&b, next});
+    }
+}
+
 // --- PhysicsWorld ---------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Engine& engine)
@@ -1172,7 +1293,9 @@ void PhysicsWorld::fixed_step(float dt) {
     PhysicsWorldImpl& w = *m_impl;
     w.prepare();
     w.apply_forces(dt);
+    w.advance_fast_bodies(dt);
     w.dynamics.stepSimulation(dt, 0, dt);
+    w.restore_advanced();
     w.write_back();
     w.report_contacts();
 }

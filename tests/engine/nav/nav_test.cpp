@@ -84,6 +84,17 @@ TEST_F(Navigation, SceneLoadBuildsTheMeshBeforeTheFirstFrame) {
     EXPECT_TRUE(nav().has_mesh());
 }
 
+TEST_F(Navigation, NextSceneWithoutSourcesDropsTheMeshQuietly) {
+    const int arena = engine.scene_list().add("arena", [this](Engine&) { floor(); });
+    const int field = engine.scene_list().add("field", [this](Engine&) { engine.create_object("nothing"); });
+    engine.load_scene_now(arena);
+    ASSERT_TRUE(nav().has_mesh());
+    engine.load_scene_now(field);
+    frames(2);
+    EXPECT_FALSE(nav().has_mesh());
+    EXPECT_TRUE(engine.log().texts(LogLevel::Warning).empty());
+}
+
 TEST_F(Navigation, AgentWalksAroundAnObstacleToItsDestinationAndStops) {
     NavMeshAgent* a = nullptr;
     build([&] {

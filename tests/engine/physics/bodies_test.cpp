@@ -224,6 +224,36 @@ TEST_F(Bodies, ChildCollidersMoveWithTheirParents) {
     EXPECT_NEAR(hit.point.y, y + 0.5f, 1e-3f);
 }
 
+TEST_F(Bodies, FastSmallBodyDoesNotPassThroughAThinWall) {
+    Rigidbody* marble = nullptr;
+    build([&] {
+        make_box("wall", Vec3{0.0f, 0.0f, 3.0f}, Vec3{4.0f, 4.0f, 0.05f});
+        GameObject& g = engine.create_object("marble");
+        g.add_component<SphereCollider>().set_radius(0.1f);
+        marble = &make_body(g, 0.1f);
+        marble->set_use_gravity(false);
+    });
+    marble->set_velocity(Vec3{0.0f, 0.0f, 60.0f});  // 1.2 m per step against a 5 cm wall
+    steps(30);
+    EXPECT_LT(marble->game_object().transform().position().z, 3.0f);
+}
+
+TEST_F(Bodies, FastBodySlidingOnTheGroundIsNotHeldBack) {
+    Rigidbody* puck = nullptr;
+    build([&] {
+        make_ground().get_component<BoxCollider>()->set_friction(0.0f);
+        GameObject& g = make_box("puck", Vec3{-15.0f, 0.1f, 0.0f}, Vec3{0.4f, 0.2f, 0.4f});
+        g.get_component<BoxCollider>()->set_friction(0.0f);
+        puck = &make_body(g);
+        puck->set_constraints(RigidbodyConstraints::FreezeRotation);
+    });
+    steps(10);
+    puck->set_velocity(Vec3{20.0f, 0.0f, 0.0f});
+    steps(50);  // one second
+    EXPECT_NEAR(puck->game_object().transform().position().x, -15.0f + 20.0f, 0.5f);
+    EXPECT_NEAR(puck->game_object().transform().position().y, 0.1f, 0.02f);
+}
+
 // A pile of boxes pushed about by seeded random impulses, read back as raw bits.
 std::vector<std::uint32_t> pile_run(std::uint64_t seed) {
     Engine engine(EngineTest::options(seed));

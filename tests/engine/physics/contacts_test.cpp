@@ -228,3 +228,45 @@ TEST_F(Contacts, LayersSwitchedApartDoNotCollide) {
 
 }  // namespace
 }  // namespace pp::testing
+
+namespace pp::testing {
+namespace {
+
+// The glass jumper: a fast fall onto a thin static panel, made kinematic on its first contact.
+TEST_F(Contacts, FastBodyLandsOnAThinPanelAndEntersOnlyWhenItTouches) {
+    Rigidbody* rb = nullptr;
+    ContactRecorder* rec = nullptr;
+    build([&] {
+        GameObject& glass = make_box("glass", Vec3{0.0f, 0.0f, 0.0f}, Vec3{2.0f, 0.05f, 2.0f});
+        glass.set_tag("Glass");
+        GameObject& racer = engine.create_object("racer");
+        racer.transform().set_position(Vec3{0.0f, 0.5f, 0.0f});
+        CapsuleCollider& cap = racer.add_component<CapsuleCollider>();
+        cap.set_radius(0.3f);
+        cap.set_height(1.8f);
+        cap.set_center(Vec3{0.0f, 0.9f, 0.0f});
+        rb = &make_body(racer);
+        rb->set_constraints(RigidbodyConstraints::FreezeRotation);
+        rec = &racer.add_component<ContactRecorder>();
+        rec->on_enter = [&rb](const Collision& c) {
+            if (c.game_object->compare_tag("Glass")) {
+                rb->set_kinematic(true);
+            }
+        };
+    });
+    world().set_gravity(Vec3{0.0f, -18.0f, 0.0f});
+    rb->set_velocity(Vec3{0.0f, 30.0f, 0.0f});  // up 25 m and back down at 30 m/s
+    float feet_at_enter = -1.0f;
+    for (int i = 0; i < 250 && rec->enters.empty(); ++i) {
+        steps(1);
+        feet_at_enter = rb->game_object().transform().position().y;
+    }
+    ASSERT_EQ(rec->enters.size(), 1u);
+    // The panel's top is at 0.025: the racer's feet touch it, not hover a step's fall above it.
+    EXPECT_NEAR(feet_at_enter, 0.025f, 0.05f);
+    steps(20);
+    EXPECT_NEAR(rb->game_object().transform().position().y, feet_at_enter, 1e-6f);
+}
+
+}  // namespace
+}  // namespace pp::testing
