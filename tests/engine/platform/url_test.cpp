@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/platform/url.h"
+#include "engine/platform/window.h"
 #include "support/engine_fixture.h"
+#include "support/run_game.h"
 
 namespace pp {
 namespace {
@@ -89,6 +97,44 @@ TEST_F(UrlOpenTest, ControlCharactersNeverReachTheLog) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].find('\n'), std::string::npos);
     EXPECT_NE(errors[0].find("\\x0a"), std::string::npos);
+}
+
+// The window's launcher hands the address to xdg-open as one argument, untouched, and says so when
+// there is no launcher instead of reporting a success that never happens.
+class SdlLauncherTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* p = std::getenv("PATH");
+        saved_path = p ? p : "";
+    }
+    void TearDown() override { setenv("PATH", saved_path.c_str(), 1); }
+    std::string saved_path;
+    testing::TempDir dir;
+};
+
+TEST_F(SdlLauncherTest, TheAddressReachesTheLauncherAsOneArgument) {
+    const std::string seen = (dir.path() / "seen.txt").string();
+    const std::string script = dir.write("xdg-open", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > " + seen +
+                                                         ".part && mv " + seen + ".part " + seen + "\n");
+    chmod(script.c_str(), 0755);
+    setenv("PATH", (dir.str() + ":/usr/bin:/bin").c_str(), 1);
+    std::string error;
+    const std::string address = "https://example.com/store?id=a&b=c;d";
+    ASSERT_TRUE(sdl_open_url(address, error)) << error;
+    for (int i = 0; i < 200 && !std::filesystem::exists(seen); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream in(seen);
+    std::string got;
+    std::getline(in, got);
+    EXPECT_EQ(got, "1|" + address);
+}
+
+TEST_F(SdlLauncherTest, NoLauncherIsAFailureWithAReason) {
+    setenv("PATH", dir.str().c_str(), 1);
+    std::string error;
+    EXPECT_FALSE(sdl_open_url("https://example.com", error));
+    EXPECT_EQ(error, "no browser launcher (xdg-open) is installed");
 }
 
 }  // namespace
