@@ -175,8 +175,10 @@ bool UiSystem::press(std::string_view name, std::string& error) {
         return false;
     }
     const Vec2 centre = found->rect.center();
-    if (GameObject* top = hit_in(all, centre);
-        top != found->object && top && !top->transform().is_child_of(*found->object)) {
+    GameObject* top = hit_in(all, centre);
+    if (!top) {
+        m_engine.log().warning("press " + std::string(name) + ": nothing takes the tap at its centre");
+    } else if (top != found->object && !top->transform().is_child_of(*found->object)) {
         m_engine.log().warning("press " + std::string(name) + ": the tap lands on \"" + top->name() +
                                "\", which lies on top");
     }

@@ -11,6 +11,10 @@
 #include "app/screenshot.h"
 #include "engine/input/joystick.h"
 #include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/ui/ui_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -186,6 +190,33 @@ TEST_F(WindowUiTest, PressedButtonsAreDarkerAndSticksShowTheirKnob) {
         << "the knob sits on the rim at full right";
     EXPECT_TRUE(near(at(pic, 270, 300), {128, 128, 128}, 8)) << "the base shows at the centre";
     EXPECT_TRUE(near(at(pic, 270 + 95, 300 + 95), {0, 0, 0})) << "the base is round";
+}
+
+TEST_F(WindowUiTest, TheInterfaceDrawsOverTheWorldWithBlending) {
+    engine->begin_batch();
+    GameObject& cam = engine->create_object("Main Camera");
+    cam.set_tag("MainCamera");
+    Camera& camera = cam.add_component<Camera>();
+    camera.background = Color{0, 0, 1, 1};
+    // A lamp-coloured box straight ahead, filling the middle of the picture.
+    GameObject& box = engine->create_object("box");
+    box.transform().set_position(Vec3{0, 0, 5});
+    auto material = Material::create(Color{0, 1, 0, 1});
+    material->emission = 1.0f;
+    material->receive_fog = false;
+    box.add_component<MeshRenderer>(Mesh::box(Vec3{2, 2, 0.5f}), material);
+    GameObject& c = engine->create_object("canvas");
+    c.add_component<Canvas>();
+    // Half-transparent red over the left quarter; opaque white over the box's middle.
+    image(c, "shade", Vec2{0.0f}, Vec2{0.25f, 1.0f}, Vec2{0.0f}, Color{1, 0, 0, 0.5f});
+    image(c, "panel", Vec2{0.5f}, Vec2{0.5f}, Vec2{100, 100}, Color{1, 1, 1, 1});
+    engine->end_batch();
+
+    const Picture pic = draw("ui_over_world");
+    EXPECT_TRUE(near(at(pic, 500, 900), {0, 0, 255})) << "the camera's background";
+    EXPECT_TRUE(near(at(pic, 270 + 60, 480), {0, 255, 0}, 12)) << "the box";
+    EXPECT_TRUE(near(at(pic, 270, 480), {255, 255, 255})) << "the panel over the box, whatever its depth";
+    EXPECT_TRUE(near(at(pic, 60, 900), {128, 0, 128}, 8)) << "half red over the blue background";
 }
 
 TEST(WindowRunner, AScreenshotRunWritesThePictureOfTheSceneAtTheGivenSecond) {
