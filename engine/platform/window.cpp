@@ -73,6 +73,10 @@ Window::~Window() {
         SDL_DestroyWindow(m_window);
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // The last user of SDL lets it free what it set up behind the scenes (its D-Bus connection).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+        SDL_Quit();
+    }
 }
 
 Vec2 Window::size() const {
