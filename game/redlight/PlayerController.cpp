@@ -14,7 +14,9 @@
 namespace pp {
 
 namespace {
-Outline* outline_of(GameObject& g) { return g.get_component<Outline>(); }
+Outline* outline_of(GameObject& g) {
+    return g.get_component<Outline>();
+}
 }  // namespace
 
 void PlayerController::start() {
@@ -136,8 +138,10 @@ Routine PlayerController::dieplayer() {
         looseObj->set_active(true);
     }
     if (UiManager* u = UiManager::instance.get()) {
-        if (u->gameplaypanel) u->gameplaypanel->set_active(false);
-        if (u->losepanel) u->losepanel->set_active(true);
+        if (u->gameplaypanel)
+            u->gameplaypanel->set_active(false);
+        if (u->losepanel)
+            u->losepanel->set_active(true);
     }
 }
 

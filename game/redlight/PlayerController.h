@@ -10,7 +10,7 @@ namespace pp {
 // The red-light runner: steered by the joystick, caught by moving while the doll looks, shot at the
 // time-out, and winning at the line tagged "win". It also carries the level's rating prompt.
 class PlayerController : public RatePrompt {
-public:
+  public:
     inline static Ref<PlayerController> Instance;  // declared; nothing uses it
     inline static bool canMove = false;
 
@@ -26,14 +26,14 @@ public:
     bool win = false;
     Ref<GameObject> looseObj;
 
-protected:
+  protected:
     void start() override;
     void update() override;
     void fixed_update() override;
     void on_collision_enter(const Collision& collision) override;
     void show_rate_win_panel() override;
 
-private:
+  private:
     void steer(float h, float v);
     void clamp_and_move();
     Routine dieplayer();

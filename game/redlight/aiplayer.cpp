@@ -35,14 +35,17 @@ void aiplayer::update() {
         } else {
             onetime = false;
             if (firsttime) {
-                if (anim) anim->play("run");
+                if (anim)
+                    anim->play("run");
             } else {
                 firsttime = true;
                 a = Random::range(1.0f, 1.3f);
-                if (anim) anim->play("run", 0, Random::range(0.0f, 20.0f));
+                if (anim)
+                    anim->play("run", 0, Random::range(0.0f, 20.0f));
             }
             transform().translate(Vec3{0.0f, 0.0f, speed * Time::delta_time()}, Space::Self);
-            if (anim) anim->speed = a;
+            if (anim)
+                anim->speed = a;
         }
     }
     UiManager* ui = UiManager::instance.get();
@@ -56,13 +59,16 @@ Routine aiplayer::stayordie() {
     onetime = true;
     if (Random::range(1, 4) == 2) {
         die = true;
-        if (auto* o = get_component<Outline>()) o->set_enabled(true);
-        if (auto* anim = get_component<Animator>()) anim->speed = 1.0f;
+        if (auto* o = get_component<Outline>())
+            o->set_enabled(true);
+        if (auto* anim = get_component<Animator>())
+            anim->speed = 1.0f;
     } else if (auto* anim = get_component<Animator>()) {
         anim->speed = 0.0f;
     }
     co_await wait_seconds(Random::range(0.5f, 0.7f));
-    if (auto* anim = get_component<Animator>()) anim->speed = 0.0f;
+    if (auto* anim = get_component<Animator>())
+        anim->speed = 0.0f;
     co_await wait_seconds(Random::range(0.8f, 1.5f));
     if (!die) {
         co_return;
@@ -81,8 +87,10 @@ Routine aiplayer::stayordie() {
     if (auto* anim = get_component<Animator>()) {
         anim->play("die" + std::to_string(Random::range(1, 5)));
     }
-    if (auto* o = get_component<Outline>()) o->set_enabled(false);
-    if (auto* anim = get_component<Animator>()) anim->speed = 1.0f;
+    if (auto* o = get_component<Outline>())
+        o->set_enabled(false);
+    if (auto* anim = get_component<Animator>())
+        anim->speed = 1.0f;
     destroy(game_object(), 7.0f);
 }
 
@@ -90,7 +98,8 @@ void aiplayer::on_collision_enter(const Collision& collision) {
     if (collision.game_object && collision.game_object->compare_tag("win")) {
         win = true;
         transform().set_euler_angles(Vec3{0.0f, 180.0f, 0.0f});
-        if (auto* anim = get_component<Animator>()) anim->play("idle2");
+        if (auto* anim = get_component<Animator>())
+            anim->play("idle2");
     }
 }
 

@@ -10,17 +10,17 @@ class enemCtr;
 // A computer contestant: runs on green, freezes on red, and is shot if its draw at a red light
 // (one in three) or the time-out dooms it. At the line tagged "win" it turns round and idles.
 class aiplayer : public Component {
-public:
+  public:
     float speed = 3.0f;
     bool firsttime = false;
     bool femal = false;
 
-protected:
+  protected:
     void start() override;
     void update() override;
     void on_collision_enter(const Collision& collision) override;
 
-private:
+  private:
     Routine stayordie();
     Ref<PlayerController> pc;
     Ref<enemCtr> ec;

@@ -8,7 +8,9 @@
 namespace pp {
 
 namespace {
-Image* gauge(UiManager& ui) { return ui.red ? ui.red->get_component<Image>() : nullptr; }
+Image* gauge(UiManager& ui) {
+    return ui.red ? ui.red->get_component<Image>() : nullptr;
+}
 }  // namespace
 
 void enemCtr::start() {
@@ -17,9 +19,13 @@ void enemCtr::start() {
     timestage = mytimer;
 }
 
-float enemCtr::yaw() const { return transform().euler_angles().y; }
+float enemCtr::yaw() const {
+    return transform().euler_angles().y;
+}
 
-void enemCtr::set_yaw(float y) { transform().set_euler_angles(Vec3{0.0f, y, 0.0f}); }
+void enemCtr::set_yaw(float y) {
+    transform().set_euler_angles(Vec3{0.0f, y, 0.0f});
+}
 
 void enemCtr::update() {
     if (!pc || !pc->GmRun) {
@@ -72,9 +78,12 @@ void enemCtr::update() {
         timestage = 4.7f / a;
         mytimer = timestage;
         if (ui) {
-            if (ui->green) ui->green->set_active(true);
-            if (ui->redlightobj) ui->redlightobj->set_active(false);
-            if (Image* g = gauge(*ui)) g->set_fill_amount(0.0f);
+            if (ui->green)
+                ui->green->set_active(true);
+            if (ui->redlightobj)
+                ui->redlightobj->set_active(false);
+            if (Image* g = gauge(*ui))
+                g->set_fill_amount(0.0f);
         }
     }
 }

@@ -9,7 +9,7 @@ class PlayerController;
 // The doll: sings while the gauge fills (green), turns to face the field, announces red light,
 // searches and turns back. `animcor` is set for the whole red phase.
 class enemCtr : public Component {
-public:
+  public:
     float mytimer = 5.0f;  // time left in the green phase; the scene's value is the first one's length
     bool onetime = false;
     bool firsttime = false;
@@ -20,11 +20,11 @@ public:
     float a = 1.0f;
     float timestage = 0.0f;
 
-protected:
+  protected:
     void start() override;
     void update() override;
 
-private:
+  private:
     float yaw() const;
     void set_yaw(float yaw);
     Routine singagain();

@@ -45,7 +45,8 @@ void RatePrompt::Submit() {
             ratepop->set_active(false);
         }
         const std::string page = DeploymentSettings::from(game_object().engine().config()).store_page_url;
-        Url::open(page);
+        // A refused or missing address has already written its error line.
+        (void)Url::open(page);
     } else {
         Debug::log("Move rate page");
         if (feedback) {
