@@ -105,13 +105,25 @@ int run_program(const std::vector<std::string>& args) {
         }
         return 0;
     }
-    if (!o.headless && !o.screenshot.empty() && !o.seconds_given) {
-        // A screenshot run ends once the picture is taken.
+    if (o.headless && !o.screenshot.empty()) {
+        return fail("--screenshot draws in a window: leave out --headless (use xvfb-run without a display)");
     }
 
     eo.seed = o.seed;
     eo.headless = o.headless;
     eo.data_dir = o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
+    // The window opens before the engine and closes after it, so GL objects of the engine's
+    // systems go while their context still exists.
+    std::unique_ptr<WindowSession> window;
+    if (!o.headless) {
+        window = WindowSession::open(o, error);
+        if (!window) {
+            std::fprintf(stderr,
+                         "playground-peril: %s (run with --headless, or under xvfb-run without a display)\n",
+                         error.c_str());
+            return 1;
+        }
+    }
     Engine engine(std::move(eo));
     if (o.trace) {
         engine.log().set_trace(stdout);
@@ -126,16 +138,15 @@ int run_program(const std::vector<std::string>& args) {
         engine.settings().set_string(key, value);
     }
 
+    if (window) {
+        window->attach(engine);
+    }
     engine.load_scene_now(*start_scene);
     int status = 0;
     if (o.headless) {
-        if (!o.screenshot.empty()) {
-            return fail(
-                "--screenshot draws in a window: leave out --headless (use xvfb-run without a display)");
-        }
         status = run_headless(engine, o, script.get());
     } else {
-        status = run_window(engine, o, script.get());
+        status = window->run(engine, o, script.get());
     }
 
     if (o.dump) {

@@ -1,13 +1,35 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "app/input_script.h"
 #include "app/options.h"
 #include "engine/core/engine.h"
 
 namespace pp {
 
-// Runs the game in an SDL window until it is closed (or, with --screenshot, until the picture is
-// taken; with --seconds, until that much simulated time has passed). Returns the exit status.
-int run_window(Engine& engine, const Options& options, ScriptPlayer* script);
+class Window;
+class OpenAlAudioDevice;
+
+// The game in an SDL window. Open it before the engine is made, so the GL context outlives the
+// GL objects of the engine's systems; attach it before the first scene loads, so every audio
+// source plays on the window's sound device.
+class WindowSession {
+  public:
+    static std::unique_ptr<WindowSession> open(const Options& options, std::string& error);
+    ~WindowSession();
+
+    // Gives the engine the window's sound, drawing, screen size, browser launcher and rumble.
+    void attach(Engine& engine);
+    // Runs frames until the window is closed (or, with --screenshot, until the picture is
+    // taken; with --seconds, until that much simulated time has passed). Returns the exit status.
+    int run(Engine& engine, const Options& options, ScriptPlayer* script);
+
+  private:
+    WindowSession() = default;
+    std::unique_ptr<Window> m_window;
+    OpenAlAudioDevice* m_openal = nullptr;
+};
 
 }  // namespace pp

@@ -12,7 +12,11 @@
 namespace pp {
 
 namespace {
-Engine* g_current = nullptr;
+// Live engines in creation order; the newest is the current one.
+std::vector<Engine*>& live_engines() {
+    static std::vector<Engine*> engines;
+    return engines;
+}
 // Accumulated frame times are compared with this slack so 1/60 s frames step exactly.
 constexpr double k_time_epsilon = 1e-9;
 // Waits are given in float seconds: a wait due within this much of a frame's time ends in it.
@@ -53,14 +57,13 @@ void WaitUntilAwaiter::await_suspend(Routine::Handle h) {
 // ---------------------------------------------------------------------------------------------
 
 Engine::Engine(EngineOptions options) : m_options(std::move(options)) {
-    m_previous_current = g_current;
-    g_current = this;
+    live_engines().push_back(this);
     const std::uint64_t seed =
         m_options.seed
             ? *m_options.seed
             : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     m_random.reseed(seed);
-    m_log.set_clock([this] { return m_unscaled_time; });
+    m_log.set_clock([this] { return m_log_time.load(std::memory_order_relaxed); });
     m_audio = std::make_unique<NullAudioDevice>();
     if (m_options.data_dir.empty()) {
         m_settings = SettingsStore::open_in_memory();
@@ -96,16 +99,18 @@ Engine::~Engine() {
     m_systems.clear();
     m_audio.reset();
     m_settings.reset();
-    g_current = m_previous_current;
+    auto& live = live_engines();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
 Engine& Engine::current() {
-    assert(g_current && "no engine is running: create an Engine before using the game API");
-    return *g_current;
+    Engine* e = current_or_null();
+    assert(e && "no engine is running: create an Engine before using the game API");
+    return *e;
 }
 
 Engine* Engine::current_or_null() {
-    return g_current;
+    return live_engines().empty() ? nullptr : live_engines().back();
 }
 
 void Engine::set_settings(std::unique_ptr<SettingsStore> store) {
@@ -661,6 +666,7 @@ void Engine::frame(double dt) {
     m_unscaled_delta = static_cast<float>(dt);
     m_delta = static_cast<float>(dt * static_cast<double>(m_time_scale));
     m_unscaled_time += dt;
+    m_log_time.store(m_unscaled_time, std::memory_order_relaxed);
     m_time += static_cast<double>(m_delta);
     m_audio->update(m_unscaled_time);
 

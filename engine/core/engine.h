@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -239,7 +240,8 @@ class Engine {
     std::vector<std::pair<int, std::function<void(bool)>>> m_pause_listeners;
     int m_next_listener = 1;
     Vec2 m_screen_size{540.0f, 960.0f};
-    Engine* m_previous_current = nullptr;
+    // The log's clock, readable from a worker thread.
+    std::atomic<double> m_log_time{0.0};
 };
 
 template <class T>

@@ -146,6 +146,16 @@ int Transform::sibling_index() const {
     return static_cast<int>(it - siblings.begin());
 }
 
+void Transform::set_sibling_index(int index) {
+    if (!m_parent) {
+        return;
+    }
+    auto& siblings = m_parent->transform().m_children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), m_owner), siblings.end());
+    const int clamped = std::clamp(index, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + clamped, m_owner);
+}
+
 GameObject* Transform::root() {
     GameObject* g = m_owner;
     while (g->transform().m_parent) {

@@ -58,6 +58,11 @@ class Transform {
     GameObject* child(int index) const;
     const std::vector<GameObject*>& children() const { return m_children; }
     int sibling_index() const;
+    // Moves this object to a place among its siblings (clamped to the list); later siblings draw on
+    // top in the user interface.
+    void set_sibling_index(int index);
+    void set_as_first_sibling() { set_sibling_index(0); }
+    void set_as_last_sibling() { set_sibling_index(1 << 30); }
     GameObject* root();
     bool is_child_of(const GameObject& ancestor) const;
 

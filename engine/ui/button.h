@@ -4,14 +4,18 @@
 #include <utility>
 
 #include "engine/core/component.h"
+#include "engine/math/vec.h"
 
 namespace pp {
 
-// Calls its bound operation when tapped (pointer down and up over it).
+// Calls its bound operation when tapped: a pointer goes down and comes up over it. While pressed
+// its image is drawn with `pressed_tint`; while not interactable, with `disabled_tint`.
 class Button : public Component {
   public:
     std::function<void()> on_click;
     bool interactable = true;
+    Color pressed_tint{0.72f, 0.72f, 0.72f, 1.0f};
+    Color disabled_tint{0.6f, 0.6f, 0.6f, 0.55f};
 
     void click() {
         if (interactable && is_active_and_enabled() && on_click) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/math/vec.h"
 
 namespace pp {
 
@@ -9,6 +10,15 @@ namespace pp {
 class Canvas : public Component {
   public:
     int sort_order = 0;
+    // The design size in reference units; the canvas scales uniformly so that all of it fits the
+    // window, and the longer side of a window of another shape gets more reference units.
+    Vec2 reference_resolution{1080.0f, 1920.0f};
+
+    // Screen pixels per reference unit for a window of `screen` pixels.
+    float scale_factor(const Vec2& screen) const;
+
+  protected:
+    void awake() override;
 };
 
 }  // namespace pp

@@ -2,23 +2,48 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/ui/ui_layout.h"
 
 namespace pp {
 
-// Routes pointer input to user-interface elements and lays them out.
+// Routes pointer input to user-interface elements and lays them out. A pointer that goes down
+// on an element is sent to the nearest object at or above it that handles pointers (a button, a
+// pointer area or a joystick); elements that take pointer events (images, handlers) hide what
+// lies under them. A button is clicked when the pointer comes up over the button it went down on.
 class UiSystem : public EngineSystem {
   public:
     explicit UiSystem(Engine& engine) : m_engine(engine) {}
     int order() const override { return -100; }
 
-    // Taps the active element with this name (a button, or any element that takes pointer
-    // events). False, with a reason, if no active element has the name.
+    void frame_update(float dt) override;
+
+    // Taps the centre of the active element with this name through the ordinary pointer path
+    // (down and up in the coming frame), so whatever lies on top there takes the tap. False, with
+    // a reason, if no active element of a canvas has the name.
     [[nodiscard]] bool press(std::string_view name, std::string& error);
 
+    // Every active element of every active canvas, in drawing order.
+    std::vector<UiElement> elements() const { return collect_ui_elements(m_engine); }
+    // The topmost element at `p` that takes pointer events, or null.
+    GameObject* hit_test(const Vec2& p) const;
+    // The object that would handle a pointer going down at `p`, or null.
+    GameObject* handler_at(const Vec2& p) const;
+
   private:
+    static bool takes_pointer(const GameObject& g);
+    static bool handles_pointer(const GameObject& g);
+    GameObject* hit_in(const std::vector<UiElement>& elements, const Vec2& p) const;
+    void pointer_down(const InputEvent& e);
+    void pointer_move(const InputEvent& e);
+    void pointer_up(const InputEvent& e);
+    void drag_joystick(GameObject& g, const Vec2& p) const;
+
     Engine& m_engine;
+    std::unordered_map<int, Ref<GameObject>> m_pressed;  // by pointer id
 };
 
 }  // namespace pp

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,21 @@ TEST_F(LifecycleTest, ObjectsMadeDuringUpdateStartNextFrameAndUpdateInCreationOr
     engine.frame(0.005);
     EXPECT_EQ(journal, (std::vector<std::string>{"n.start", "s.update", "b.update", "n.update", "s.late",
                                                  "b.late", "n.late"}));
+}
+
+TEST(EngineFrames, TheNewestLiveEngineIsCurrentWhateverOrderTheyEndIn) {
+    EngineOptions o;
+    o.seed = 1;
+    auto first = std::make_unique<Engine>(o);
+    auto second = std::make_unique<Engine>(o);
+    EXPECT_EQ(&Engine::current(), second.get());
+    // Replacing the older engine leaves the newest current.
+    first = std::make_unique<Engine>(o);
+    EXPECT_EQ(&Engine::current(), first.get());
+    first.reset();
+    EXPECT_EQ(&Engine::current(), second.get());
+    second.reset();
+    EXPECT_EQ(Engine::current_or_null(), nullptr);
 }
 
 TEST(EngineFrames, PhysicsStepsPerFrameFollowTheAccumulatedTime) {

@@ -71,6 +71,14 @@ TEST(Transform, ChildrenFollowParentsAndKeepOrder) {
     b.transform().set_parent(nullptr);
     expect_vec(b.transform().position(), Vec3{11, 0, 0});
     EXPECT_EQ(parent.transform().child_count(), 1);
+    b.transform().set_parent(&parent);
+    // Sibling order can be changed.
+    GameObject& c = engine.create_object("c", &parent);
+    c.transform().set_as_first_sibling();
+    EXPECT_EQ(parent.transform().child(0), &c);
+    EXPECT_EQ(parent.transform().child(1), &a);
+    a.transform().set_sibling_index(5);  // clamped: the last place
+    EXPECT_EQ(parent.transform().child(2), &a);
     // An object cannot go under its own descendant.
     parent.transform().set_parent(&a);
     EXPECT_EQ(parent.transform().parent(), nullptr);

@@ -1,0 +1,176 @@
+// Start to first frame and resident memory. The game binary is run as a player would start it
+// (a window, the boot scene, one frame drawn and read back) and timed from fork to exit; the
+// child's peak resident memory comes from the kernel. In-process variants split the time into
+// window and GL start-up, and the boot scene's load and first frame.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/openal_audio_device.h"
+#include "engine/core/engine.h"
+#include "engine/platform/window.h"
+#include "engine/render/ui/ui_renderer.h"
+#include "scenes/scene_list.h"
+
+namespace {
+
+using namespace pp;
+
+std::string game_binary() {
+    if (const char* p = std::getenv("PP_GAME_BINARY")) {
+        return p;
+    }
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path().parent_path() / "app" / "playground-peril").string();
+}
+
+// This process's resident memory split as the kernel counts it: all of it, and the part that is
+// not file-backed (libraries such as Mesa's LLVM are file pages a real GPU driver would not need).
+void memory_counters(benchmark::State& state) {
+    std::FILE* f = std::fopen("/proc/self/smaps_rollup", "r");
+    if (!f) {
+        return;
+    }
+    char line[256];
+    long rss = 0;
+    long anon = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        std::sscanf(line, "Rss: %ld kB", &rss);
+        std::sscanf(line, "Anonymous: %ld kB", &anon);
+    }
+    std::fclose(f);
+    state.counters["rss_MB"] = static_cast<double>(rss) / 1024.0;
+    state.counters["anon_MB"] = static_cast<double>(anon) / 1024.0;
+}
+
+struct ChildRun {
+    int status = -1;
+    double seconds = 0.0;
+    long max_rss_kb = 0;
+};
+
+ChildRun run_child(const std::vector<std::string>& args) {
+    ChildRun r;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<std::string> copy = args;
+        std::string bin = game_binary();
+        std::vector<char*> argv{bin.data()};
+        for (auto& a : copy) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execv(bin.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.max_rss_kb = usage.ru_maxrss;
+    return r;
+}
+
+void BM_ProcessStartToFirstFrame(benchmark::State& state) {
+    char tmpl[] = "/tmp/pp-bench-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    long rss = 0;
+    for (auto _ : state) {
+        const ChildRun r =
+            run_child({"--scene", "0", "--data", dir, "--screenshot", "/dev/null", "--at", "0"});
+        if (r.status != 0) {
+            state.SkipWithError("the game did not draw its first frame (no display or GL?)");
+            break;
+        }
+        state.SetIterationTime(r.seconds);
+        rss = std::max(rss, r.max_rss_kb);
+    }
+    state.counters["peak_rss_MB"] = static_cast<double>(rss) / 1024.0;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ProcessStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A level played for a few seconds in the window: peak memory once scenes, sounds and labels are
+// all loaded.
+void BM_ProcessResidentMemoryPlaying(benchmark::State& state) {
+    char tmpl[] = "/tmp/pp-bench-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    long rss = 0;
+    for (auto _ : state) {
+        const ChildRun r = run_child({"--data", dir, "--screenshot", "/dev/null", "--at", "12"});
+        if (r.status != 0) {
+            state.SkipWithError("the game did not run (no display or GL?)");
+            break;
+        }
+        state.SetIterationTime(r.seconds);
+        rss = std::max(rss, r.max_rss_kb);
+    }
+    state.counters["peak_rss_MB"] = static_cast<double>(rss) / 1024.0;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ProcessResidentMemoryPlaying)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WindowAndGlStartup(benchmark::State& state) {
+    for (auto _ : state) {
+        WindowOptions wo;
+        wo.vsync = false;
+        wo.allow_offscreen = true;
+        std::string error;
+        auto w = Window::open(wo, error);
+        if (!w) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(w->drawable_size());
+    }
+}
+BENCHMARK(BM_WindowAndGlStartup)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_BootSceneFirstFrameDrawn(benchmark::State& state) {
+    WindowOptions wo;
+    wo.vsync = false;
+    wo.allow_offscreen = true;
+    std::string error;
+    auto w = Window::open(wo, error);
+    if (!w) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        EngineOptions eo;
+        eo.seed = 1;
+        eo.headless = false;
+        Engine e(std::move(eo));
+        register_scenes(e.scene_list());
+        e.set_audio(make_window_audio(e.log()));
+        e.set_screen_size(w->drawable_size());
+        e.system<UiRenderer>();
+        e.load_scene_now(0);
+        e.frame(1.0 / 60.0);
+        w->begin_frame(Color{0, 0, 0, 1});
+        e.render();
+        int width = 0;
+        int height = 0;
+        benchmark::DoNotOptimize(w->read_pixels(width, height));  // waits for the GPU
+        memory_counters(state);
+    }
+}
+BENCHMARK(BM_BootSceneFirstFrameDrawn)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,243 @@
+#include "engine/platform/window.h"
+
+#include <epoxy/gl.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+#include "engine/platform/haptics.h"
+
+namespace pp {
+
+std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start the video system: ") + SDL_GetError();
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool offscreen = driver && std::string_view(driver) == "offscreen";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (offscreen && !o.allow_offscreen && !(asked && std::string_view(asked) == "offscreen")) {
+        error = "there is no display to open a window on";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    std::unique_ptr<Window> w(new Window());
+    w->m_offscreen = offscreen;
+    w->m_window =
+        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->m_window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    w->m_context = SDL_GL_CreateContext(w->m_window);
+    if (!w->m_context) {
+        error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        return nullptr;  // the destructor closes the window
+    }
+    SDL_GL_MakeCurrent(w->m_window, w->m_context);
+    if (epoxy_gl_version() < 33) {
+        error = "the OpenGL context is older than 3.3";
+        return nullptr;
+    }
+    w->m_vsync = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!o.vsync) {
+        SDL_GL_SetSwapInterval(0);
+    }
+    if (const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
+        w->m_renderer = r;
+    }
+    return w;
+}
+
+Window::~Window() {
+    // A rumble device opened for this window goes with it.
+    Haptics::set_device(nullptr);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_HAPTIC);
+    if (m_context) {
+        SDL_GL_DeleteContext(m_context);
+    }
+    if (m_window) {
+        SDL_DestroyWindow(m_window);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Vec2 Window::size() const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    return Vec2{static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vec2 Window::drawable_size() const {
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    return Vec2{static_cast<float>(w), static_cast<float>(h)};
+}
+
+bool Window::poll(SDL_Event& event) {
+    return SDL_PollEvent(&event) != 0;
+}
+
+void Window::begin_frame(const Color& clear) {
+    const Vec2 d = drawable_size();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, static_cast<GLsizei>(d.x), static_cast<GLsizei>(d.y));
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void Window::present() {
+    SDL_GL_SwapWindow(m_window);
+}
+
+void Window::finish() {
+    glFinish();
+}
+
+std::vector<std::uint8_t> Window::read_pixels(int& width, int& height) const {
+    const Vec2 d = drawable_size();
+    width = static_cast<int>(d.x);
+    height = static_cast<int>(d.y);
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    if (rows.empty()) {
+        return rows;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    if (glGetError() != GL_NO_ERROR) {
+        return {};
+    }
+    // GL reads bottom row first; pictures are stored top row first.
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> flipped(rows.size());
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(
+            rows.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(height - 1 - y) * stride),
+            stride, flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * stride));
+    }
+    return flipped;
+}
+
+namespace {
+
+bool on_path(std::string_view program) {
+    const char* path = std::getenv("PATH");
+    if (!path) {
+        return false;
+    }
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        if (!dir.empty()) {
+            std::error_code ec;
+            const auto p = std::filesystem::path(std::string(dir)) / std::string(program);
+            if (std::filesystem::is_regular_file(p, ec)) {
+                return true;
+            }
+        }
+        if (colon == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(colon + 1);
+    }
+    return false;
+}
+
+class SdlRumble final : public HapticDevice {
+  public:
+    explicit SdlRumble(SDL_GameController* pad) : m_pad(pad) {}
+    ~SdlRumble() override { SDL_GameControllerClose(m_pad); }
+    bool pulse(HapticKind kind) override {
+        // A light short tick for progress, a heavy longer buzz for a warning.
+        return kind == HapticKind::Success ? SDL_GameControllerRumble(m_pad, 0x3000, 0x6000, 40) == 0
+                                           : SDL_GameControllerRumble(m_pad, 0xC000, 0xFFFF, 160) == 0;
+    }
+    const char* name() const override { return "game controller rumble"; }
+
+  private:
+    SDL_GameController* m_pad;
+};
+
+class SdlHapticDevice final : public HapticDevice {
+  public:
+    explicit SdlHapticDevice(SDL_Haptic* h) : m_haptic(h) {}
+    ~SdlHapticDevice() override { SDL_HapticClose(m_haptic); }
+    bool pulse(HapticKind kind) override {
+        return kind == HapticKind::Success ? SDL_HapticRumblePlay(m_haptic, 0.35f, 40) == 0
+                                           : SDL_HapticRumblePlay(m_haptic, 1.0f, 160) == 0;
+    }
+    const char* name() const override { return "haptic device"; }
+
+  private:
+    SDL_Haptic* m_haptic;
+};
+
+}  // namespace
+
+bool sdl_open_url(const std::string& address, std::string& error) {
+#if defined(__linux__)
+    if (!on_path("xdg-open")) {
+        error = "no browser launcher (xdg-open) is installed";
+        return false;
+    }
+#endif
+    if (SDL_OpenURL(address.c_str()) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void install_sdl_haptics() {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+            if (!SDL_IsGameController(i)) {
+                continue;
+            }
+            if (SDL_GameController* pad = SDL_GameControllerOpen(i)) {
+                if (SDL_GameControllerHasRumble(pad)) {
+                    Haptics::set_device(std::make_unique<SdlRumble>(pad));
+                    return;
+                }
+                SDL_GameControllerClose(pad);
+            }
+        }
+    }
+    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0) {
+        for (int i = 0; i < SDL_NumHaptics(); ++i) {
+            SDL_Haptic* h = SDL_HapticOpen(i);
+            if (!h) {
+                continue;
+            }
+            if (SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) {
+                Haptics::set_device(std::make_unique<SdlHapticDevice>(h));
+                return;
+            }
+            SDL_HapticClose(h);
+        }
+    }
+}
+
+}  // namespace pp

@@ -1,0 +1,312 @@
+#include "engine/render/ui/text_renderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/core/log.h"
+
+namespace pp {
+
+namespace {
+
+const char* const k_regular_fonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/TTF/DejaVuSans.ttf",
+    "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+};
+const char* const k_bold_fonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf",
+};
+
+template <std::size_t N>
+std::string first_existing(const char* const (&paths)[N]) {
+    for (const char* p : paths) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(p, ec)) {
+            return p;
+        }
+    }
+    return {};
+}
+
+// Text split for wrapping: words, runs of spaces, and line breaks.
+struct Token {
+    std::string text;
+    TextStyle style;
+    enum class Kind { Word, Space, Break } kind = Kind::Word;
+};
+
+std::vector<Token> tokenize(const std::vector<TextRun>& runs) {
+    std::vector<Token> out;
+    for (const TextRun& r : runs) {
+        std::size_t i = 0;
+        while (i < r.text.size()) {
+            const char c = r.text[i];
+            if (c == '\n') {
+                out.push_back(Token{"", r.style, Token::Kind::Break});
+                ++i;
+                continue;
+            }
+            const bool space = c == ' ' || c == '\t';
+            std::size_t j = i;
+            while (j < r.text.size() && r.text[j] != '\n' &&
+                   ((r.text[j] == ' ' || r.text[j] == '\t') == space)) {
+                ++j;
+            }
+            out.push_back(
+                Token{r.text.substr(i, j - i), r.style, space ? Token::Kind::Space : Token::Kind::Word});
+            i = j;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TextRenderer::TextRenderer(Log& log) : m_log(log) {
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        m_log.error(std::string("cannot start the font library: ") + TTF_GetError());
+        return;
+    }
+    m_regular_path = first_existing(k_regular_fonts);
+    m_bold_path = first_existing(k_bold_fonts);
+    if (m_regular_path.empty()) {
+        m_log.error("no system font found (install fonts-dejavu-core): labels are not drawn");
+        return;
+    }
+    if (m_bold_path.empty()) {
+        m_bold_path = m_regular_path;
+    }
+    m_ready = true;
+}
+
+TextRenderer::~TextRenderer() {
+    for (auto& [key, f] : m_fonts) {
+        TTF_CloseFont(f);
+    }
+    m_fonts.clear();
+    if (m_ready) {
+        TTF_Quit();
+    }
+}
+
+_TTF_Font* TextRenderer::font(int px, bool bold, int outline) {
+    px = std::clamp(px, 1, 512);
+    const auto key = std::make_tuple(px, bold, outline);
+    if (const auto it = m_fonts.find(key); it != m_fonts.end()) {
+        return it->second;
+    }
+    TTF_Font* f = TTF_OpenFont(bold ? m_bold_path.c_str() : m_regular_path.c_str(), px);
+    if (!f) {
+        m_log.error(std::string("cannot open the font: ") + TTF_GetError());
+        m_ready = false;
+        return nullptr;
+    }
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    if (outline > 0) {
+        TTF_SetFontOutline(f, outline);
+    }
+    m_fonts[key] = f;
+    return f;
+}
+
+Vec2 TextRenderer::measure(const std::string& text, int px, bool bold) {
+    TTF_Font* f = m_ready ? font(px, bold, 0) : nullptr;
+    if (!f) {
+        return Vec2{0.0f};
+    }
+    int w = 0;
+    int h = 0;
+    if (!text.empty()) {
+        TTF_SizeUTF8(f, text.c_str(), &w, &h);
+    }
+    return Vec2{static_cast<float>(w), static_cast<float>(TTF_FontHeight(f))};
+}
+
+std::string TextRenderer::layout_key(const UiTextBlock& b) const {
+    std::string key;
+    for (const TextRun& r : b.runs) {
+        key += r.text;
+        key += '\x1f';
+        key += std::to_string(r.style.size);
+        key += r.style.bold ? 'b' : 'r';
+        char c[40];
+        std::snprintf(c, sizeof c, "%.3f,%.3f,%.3f,%.3f", static_cast<double>(r.style.color.r),
+                      static_cast<double>(r.style.color.g), static_cast<double>(r.style.color.b),
+                      static_cast<double>(r.style.color.a));
+        key += c;
+        key += '\x1e';
+    }
+    key += std::to_string(static_cast<int>(std::lround(b.rect.size().x))) + 'x' +
+           std::to_string(static_cast<int>(std::lround(b.rect.size().y))) + 'a' +
+           std::to_string(static_cast<int>(b.align)) + std::to_string(static_cast<int>(b.vertical_align));
+    return key;
+}
+
+const std::vector<TextPiece>& TextRenderer::layout(const UiTextBlock& block) {
+    m_placed.clear();
+    if (!m_ready) {
+        return m_placed;
+    }
+    const std::string key = layout_key(block);
+    auto it = m_layouts.find(key);
+    if (it == m_layouts.end()) {
+        struct Line {
+            std::vector<TextPiece> pieces;
+            float width = 0.0f;
+            float ascent = 0.0f;
+            float skip = 0.0f;
+        };
+        std::vector<Line> lines(1);
+        const float max_width = block.rect.size().x;
+        auto metrics = [&](const TextStyle& s, float& ascent, float& skip) {
+            if (TTF_Font* f = font(s.size, s.bold, 0)) {
+                ascent = static_cast<float>(TTF_FontAscent(f));
+                skip = static_cast<float>(TTF_FontLineSkip(f));
+            }
+        };
+        auto touch_line = [&](Line& l, const TextStyle& s) {
+            float a = 0.0f;
+            float k = 0.0f;
+            metrics(s, a, k);
+            l.ascent = std::max(l.ascent, a);
+            l.skip = std::max(l.skip, k);
+        };
+        for (const Token& t : tokenize(block.runs)) {
+            if (t.kind == Token::Kind::Break) {
+                touch_line(lines.back(), t.style);
+                lines.emplace_back();
+                continue;
+            }
+            const float w = measure(t.text, t.style.size, t.style.bold).x;
+            Line* line = &lines.back();
+            if (t.kind == Token::Kind::Word && !line->pieces.empty() && line->width + w > max_width + 0.5f) {
+                // Spaces where the line breaks are not shown.
+                while (!line->pieces.empty()) {
+                    TextPiece& last = line->pieces.back();
+                    const auto end = last.text.find_last_not_of(" \t");
+                    line->width -= last.size.x;
+                    if (end == std::string::npos) {
+                        line->pieces.pop_back();
+                        continue;
+                    }
+                    last.text.erase(end + 1);
+                    last.size = measure(last.text, last.style.size, last.style.bold);
+                    line->width += last.size.x;
+                    break;
+                }
+                lines.emplace_back();
+                line = &lines.back();
+            }
+            if (t.kind == Token::Kind::Space && line->pieces.empty() && lines.size() > 1) {
+                continue;
+            }
+            touch_line(*line, t.style);
+            if (!line->pieces.empty() && line->pieces.back().style == t.style) {
+                line->pieces.back().text += t.text;
+            } else {
+                line->pieces.push_back(TextPiece{t.text, t.style, Vec2{0.0f}, Vec2{0.0f}});
+            }
+            // Re-measure the merged piece so kerning across the join is counted.
+            TextPiece& p = line->pieces.back();
+            line->width -= p.size.x;
+            p.size = measure(p.text, p.style.size, p.style.bold);
+            line->width += p.size.x;
+        }
+        float total = 0.0f;
+        for (const Line& l : lines) {
+            total += l.skip;
+        }
+        const Vec2 size = block.rect.size();
+        float top = size.y;
+        if (block.vertical_align == TextVerticalAlign::Middle) {
+            top = 0.5f * (size.y + total);
+        } else if (block.vertical_align == TextVerticalAlign::Bottom) {
+            top = total;
+        }
+        CachedLayout cached;
+        float y = top;
+        for (Line& l : lines) {
+            const float baseline = y - l.ascent;
+            float x = 0.0f;
+            if (block.align == TextAlign::Center) {
+                x = 0.5f * (size.x - l.width);
+            } else if (block.align == TextAlign::Right) {
+                x = size.x - l.width;
+            }
+            for (TextPiece& p : l.pieces) {
+                float ascent = 0.0f;
+                float skip = 0.0f;
+                metrics(p.style, ascent, skip);
+                p.origin = Vec2{std::round(x), std::round(baseline + ascent - p.size.y)};
+                x += p.size.x;
+                if (p.text.find_first_not_of(" \t") != std::string::npos) {
+                    cached.pieces.push_back(std::move(p));
+                }
+            }
+            y -= l.skip;
+        }
+        it = m_layouts.emplace(key, std::move(cached)).first;
+    }
+    it->second.used = m_frame;
+    for (const TextPiece& p : it->second.pieces) {
+        TextPiece placed = p;
+        placed.origin += glm::round(block.rect.min);
+        m_placed.push_back(std::move(placed));
+    }
+    return m_placed;
+}
+
+bool TextRenderer::rasterise(const std::string& text, int px, bool bold, int outline, Picture& out) {
+    TTF_Font* f = m_ready ? font(px, bold, outline) : nullptr;
+    if (!f || text.empty()) {
+        return false;
+    }
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) {
+        return false;
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!argb) {
+        return false;
+    }
+    out.width = argb->w;
+    out.height = argb->h;
+    out.coverage.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    SDL_LockSurface(argb);
+    for (int y = 0; y < out.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(argb->pixels) + static_cast<std::ptrdiff_t>(y) * argb->pitch);
+        for (int x = 0; x < out.width; ++x) {
+            out.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
+                         static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(row[x] >> 24);
+        }
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    return true;
+}
+
+void TextRenderer::end_frame(int frames) {
+    ++m_frame;
+    if (m_frame % 60 != 0) {
+        return;
+    }
+    for (auto it = m_layouts.begin(); it != m_layouts.end();) {
+        if (m_frame - it->second.used > static_cast<std::uint64_t>(frames)) {
+            it = m_layouts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace pp

@@ -1,0 +1,353 @@
+#include "engine/render/ui/ui_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstddef>
+
+#include "engine/render/ui/text_renderer.h"
+#include "engine/ui/ui_layout.h"
+
+namespace pp {
+
+namespace {
+
+const char* const k_vertex_shader = R"(#version 330 core
+layout(location = 0) in vec4 a_pos_uv;
+layout(location = 1) in vec4 a_color;
+layout(location = 2) in vec2 a_size;
+layout(location = 3) in vec4 a_shape;
+layout(location = 4) in vec4 a_fill;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+out vec2 v_size;
+out vec4 v_shape;
+out vec4 v_fill;
+void main() {
+    v_uv = a_pos_uv.zw;
+    v_color = a_color;
+    v_size = a_size;
+    v_shape = a_shape;
+    v_fill = a_fill;
+    gl_Position = vec4(a_pos_uv.xy / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Shapes are signed distances in pixels, so edges stay smooth at any size; fills cut by the
+// element's own coordinates, so a bar empties from its origin side.
+const char* const k_fragment_shader = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+in vec2 v_size;
+in vec4 v_shape;
+in vec4 v_fill;
+uniform sampler2D u_tex;
+out vec4 o_color;
+const float PI = 3.14159265358979;
+void main() {
+    vec4 c = v_color;
+    int shape = int(v_shape.y + 0.5);
+    if (shape == 2) {
+        c.a *= texture(u_tex, vec2(v_uv.x, 1.0 - v_uv.y)).r;
+    } else {
+        vec2 p = v_uv * v_size;
+        vec2 h = v_size * 0.5;
+        float d;
+        if (shape == 1) {
+            vec2 q = (p - h) / max(h, vec2(0.001));
+            d = (length(q) - 1.0) * min(h.x, h.y);
+        } else {
+            float r = min(v_shape.x, min(h.x, h.y));
+            vec2 q = abs(p - h) - (h - vec2(r));
+            d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        }
+        float cover = clamp(0.5 - d, 0.0, 1.0);
+        if (v_shape.z > 0.0) {
+            cover *= clamp(0.5 + d + v_shape.z, 0.0, 1.0);
+        }
+        c.a *= cover;
+    }
+    int method = int(v_fill.x + 0.5);
+    float amount = v_fill.y;
+    bool flip = v_fill.z > 0.5;
+    if (method == 1) {
+        if ((flip ? 1.0 - v_uv.x : v_uv.x) > amount) discard;
+    } else if (method == 2) {
+        if ((flip ? 1.0 - v_uv.y : v_uv.y) > amount) discard;
+    } else if (method == 3) {
+        vec2 q = v_uv - 0.5;
+        if (flip) q = -q;
+        float a = atan(q.x, q.y);
+        if (v_fill.w < 0.5) a = -a;
+        float t = fract(a / (2.0 * PI) + 1.0);
+        if (t > amount) discard;
+    }
+    if (c.a <= 0.0) discard;
+    o_color = c;
+}
+)";
+
+GLuint compile(GLenum type, const char* source, std::string& log) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[1024];
+        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        log = buf;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+constexpr float k_shape_rect = 0.0f;
+constexpr float k_shape_ellipse = 1.0f;
+constexpr float k_shape_text = 2.0f;
+
+}  // namespace
+
+UiRenderer::UiRenderer(Engine& engine) : m_engine(engine) {}
+
+UiRenderer::~UiRenderer() {
+    release_gl();
+}
+
+bool UiRenderer::init_gl() {
+    if (m_gl_ready) {
+        return true;
+    }
+    if (m_gl_failed || !SDL_GL_GetCurrentContext()) {
+        return false;
+    }
+    std::string log;
+    const GLuint vs = compile(GL_VERTEX_SHADER, k_vertex_shader, log);
+    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, k_fragment_shader, log) : 0;
+    if (!vs || !fs) {
+        m_engine.log().error("the user-interface shader does not compile: " + log);
+        m_gl_failed = true;
+        return false;
+    }
+    m_program = glCreateProgram();
+    glAttachShader(m_program, vs);
+    glAttachShader(m_program, fs);
+    glLinkProgram(m_program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[1024];
+        glGetProgramInfoLog(m_program, sizeof buf, nullptr, buf);
+        m_engine.log().error(std::string("the user-interface shader does not link: ") + buf);
+        m_gl_failed = true;
+        return false;
+    }
+    m_u_screen = glGetUniformLocation(m_program, "u_screen");
+    m_u_tex = glGetUniformLocation(m_program, "u_tex");
+    glGenVertexArrays(1, &m_vao);
+    glGenBuffers(1, &m_vbo);
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    auto attrib = [&](GLuint index, GLint count, std::size_t offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset));
+    };
+    attrib(0, 4, offsetof(Vertex, x));
+    attrib(1, 4, offsetof(Vertex, r));
+    attrib(2, 2, offsetof(Vertex, w));
+    attrib(3, 4, offsetof(Vertex, radius));
+    attrib(4, 4, offsetof(Vertex, fill_method));
+    glBindVertexArray(0);
+    glGenTextures(1, &m_white);
+    glBindTexture(GL_TEXTURE_2D, m_white);
+    const std::uint8_t white = 255;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    m_text = std::make_unique<TextRenderer>(m_engine.log());
+    m_gl_ready = true;
+    return true;
+}
+
+void UiRenderer::release_gl() {
+    // GL objects can only go while their context is current; without one they went with it.
+    if (m_gl_ready && SDL_GL_GetCurrentContext()) {
+        for (auto& [key, t] : m_textures) {
+            glDeleteTextures(1, &t.texture);
+        }
+        glDeleteTextures(1, &m_white);
+        glDeleteBuffers(1, &m_vbo);
+        glDeleteVertexArrays(1, &m_vao);
+        glDeleteProgram(m_program);
+    }
+    m_textures.clear();
+    m_text.reset();
+    m_gl_ready = false;
+}
+
+void UiRenderer::add_quad(const UiRect& r, const Color& c, float shape, float radius, float outline,
+                          const UiQuad* fill, unsigned texture) {
+    if (m_batches.empty() || m_batches.back().texture != texture) {
+        m_batches.push_back(Batch{texture, static_cast<int>(m_vertices.size()), 0});
+    }
+    const Vec2 size = r.size();
+    Vertex base{};
+    base.r = c.r;
+    base.g = c.g;
+    base.b = c.b;
+    base.a = c.a;
+    base.w = size.x;
+    base.h = size.y;
+    base.radius = radius;
+    base.shape = shape;
+    base.outline = outline;
+    if (fill) {
+        base.fill_method = static_cast<float>(static_cast<int>(fill->fill_method));
+        base.fill_amount = fill->fill_amount;
+        base.fill_origin = static_cast<float>(fill->fill_origin);
+        base.fill_clockwise = fill->fill_clockwise ? 1.0f : 0.0f;
+    }
+    auto corner = [&](float u, float v) {
+        Vertex x = base;
+        x.x = r.min.x + u * size.x;
+        x.y = r.min.y + v * size.y;
+        x.u = u;
+        x.v = v;
+        m_vertices.push_back(x);
+    };
+    corner(0, 0);
+    corner(1, 0);
+    corner(1, 1);
+    corner(0, 0);
+    corner(1, 1);
+    corner(0, 1);
+    m_batches.back().count += 6;
+}
+
+const UiRenderer::GlyphTexture* UiRenderer::glyphs(const std::string& text, int px, bool bold, int outline) {
+    std::string key = text;
+    key += '\x1f';
+    key += std::to_string(px);
+    key += bold ? 'b' : 'r';
+    key += std::to_string(outline);
+    auto it = m_textures.find(key);
+    if (it == m_textures.end()) {
+        TextRenderer::Picture pic;
+        if (!m_text->rasterise(text, px, bold, outline, pic)) {
+            return nullptr;
+        }
+        GlyphTexture t;
+        t.width = pic.width;
+        t.height = pic.height;
+        glGenTextures(1, &t.texture);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, pic.width, pic.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     pic.coverage.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        it = m_textures.emplace(std::move(key), t).first;
+    }
+    it->second.used = m_frame;
+    return &it->second;
+}
+
+void UiRenderer::evict_textures() {
+    // A countdown makes a new picture each second; the old ones go once unused for two seconds.
+    if (m_frame % 60 != 0) {
+        return;
+    }
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (m_frame - it->second.used > 120) {
+            glDeleteTextures(1, &it->second.texture);
+            it = m_textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void UiRenderer::render() {
+    if (m_engine.headless() || !init_gl()) {
+        return;
+    }
+    ++m_frame;
+    const Vec2 screen = m_engine.screen_size();
+    build_ui_draw_list(collect_ui_elements(m_engine, screen), screen, m_list);
+    m_vertices.clear();
+    m_batches.clear();
+    m_stats = UiRenderStats{};
+    for (const UiDrawItem& item : m_list.items) {
+        if (item.kind == UiDrawItem::Kind::Quad) {
+            const UiQuad& q = item.quad;
+            add_quad(q.rect, q.color, q.ellipse ? k_shape_ellipse : k_shape_rect, q.corner_radius,
+                     q.outline_width, &q, m_white);
+            ++m_stats.quads;
+            continue;
+        }
+        const UiTextBlock& block = m_list.texts[static_cast<std::size_t>(item.text)];
+        const int outline = static_cast<int>(std::lround(block.outline_width));
+        for (const TextPiece& p : m_text->layout(block)) {
+            if (outline > 0 && block.outline_color.a > 0.0f) {
+                if (const GlyphTexture* t = glyphs(p.text, p.style.size, p.style.bold, outline)) {
+                    const Vec2 o = p.origin - Vec2{static_cast<float>(outline)};
+                    Color c = block.outline_color;
+                    c.a *= p.style.color.a;
+                    add_quad(UiRect{o, o + Vec2{static_cast<float>(t->width), static_cast<float>(t->height)}},
+                             c, k_shape_text, 0, 0, nullptr, t->texture);
+                }
+            }
+            if (const GlyphTexture* t = glyphs(p.text, p.style.size, p.style.bold, 0)) {
+                add_quad(UiRect{p.origin,
+                                p.origin + Vec2{static_cast<float>(t->width), static_cast<float>(t->height)}},
+                         p.style.color, k_shape_text, 0, 0, nullptr, t->texture);
+                ++m_stats.text_pieces;
+            }
+        }
+    }
+    m_text->end_frame();
+    evict_textures();
+    m_stats.cached_textures = m_textures.size();
+    if (m_vertices.empty()) {
+        return;
+    }
+    glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(m_program);
+    glUniform2f(m_u_screen, screen.x, screen.y);
+    glUniform1i(m_u_tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
+                 m_vertices.data(), GL_STREAM_DRAW);
+    for (const Batch& b : m_batches) {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glDrawArrays(GL_TRIANGLES, b.first, b.count);
+        ++m_stats.draw_calls;
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace pp

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/ui/ui_draw_list.h"
+
+namespace pp {
+
+class TextRenderer;
+
+struct UiRenderStats {
+    std::size_t quads = 0;
+    std::size_t text_pieces = 0;
+    std::size_t draw_calls = 0;
+    std::size_t cached_textures = 0;
+};
+
+// Draws the user interface on top of the 3D world: textured quads through OpenGL 3.3, with
+// rounded corners, ellipses and fills shaded in the fragment shader and labels from SDL_ttf.
+// Sets up its own GL state each frame (blending on, depth test off). Creates GL objects only
+// when it first draws in a window; headless runs never draw.
+class UiRenderer : public EngineSystem {
+  public:
+    explicit UiRenderer(Engine& engine);
+    ~UiRenderer() override;
+    int order() const override { return 1000; }
+    void render() override;
+
+    const UiRenderStats& stats() const { return m_stats; }
+    // The draw list of the last frame drawn.
+    const UiDrawList& last_draw_list() const { return m_list; }
+
+  private:
+    struct Vertex {
+        float x, y, u, v;
+        float r, g, b, a;
+        float w, h;
+        float radius, shape, outline, pad;
+        float fill_method, fill_amount, fill_origin, fill_clockwise;
+    };
+    struct Batch {
+        unsigned texture = 0;
+        int first = 0;
+        int count = 0;
+    };
+    struct GlyphTexture {
+        unsigned texture = 0;
+        int width = 0;
+        int height = 0;
+        std::uint64_t used = 0;
+    };
+    bool init_gl();
+    void release_gl();
+    void add_quad(const UiRect& r, const Color& c, float shape, float radius, float outline,
+                  const UiQuad* fill, unsigned texture);
+    const GlyphTexture* glyphs(const std::string& text, int px, bool bold, int outline);
+    void evict_textures();
+
+    Engine& m_engine;
+    std::unique_ptr<TextRenderer> m_text;
+    UiDrawList m_list;
+    UiRenderStats m_stats;
+    std::vector<Vertex> m_vertices;
+    std::vector<Batch> m_batches;
+    std::unordered_map<std::string, GlyphTexture> m_textures;
+    std::uint64_t m_frame = 0;
+    bool m_gl_failed = false;
+    bool m_gl_ready = false;
+    unsigned m_program = 0;
+    unsigned m_vao = 0;
+    unsigned m_vbo = 0;
+    unsigned m_white = 0;
+    int m_u_screen = -1;
+    int m_u_tex = -1;
+};
+
+}  // namespace pp

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/screenshot.h"
+#include "engine/input/joystick.h"
+#include "engine/platform/window.h"
+#include "engine/render/ui/ui_renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "support/run_game.h"
+
+namespace pp {
+namespace {
+
+bool has_display() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Draws user-interface trees in a real window with the real renderer and reads the picture back.
+class WindowUiTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WindowOptions wo;
+        wo.vsync = false;
+        // Without a display the picture is drawn off screen; with one (CI's Xvfb) it must open.
+        wo.allow_offscreen = true;
+        std::string error;
+        window = Window::open(wo, error);
+        if (!window && !has_display()) {
+            GTEST_SKIP() << "no display and no off-screen GL: " << error;
+        }
+        ASSERT_TRUE(window) << error;
+        EngineOptions eo;
+        eo.seed = 1;
+        eo.headless = false;
+        engine = std::make_unique<Engine>(std::move(eo));
+        engine->set_screen_size(window->drawable_size());
+        engine->system<UiRenderer>();
+        ASSERT_EQ(window->drawable_size(), (Vec2{540, 960})) << "the tests lay out for a 540 × 960 drawable";
+    }
+    void TearDown() override {
+        engine.reset();  // its GL objects go while the window's context exists
+        window.reset();
+    }
+    Picture draw(const char* name) {
+        window->begin_frame(Color{0.0f, 0.0f, 0.0f, 1.0f});
+        engine->render();
+        Picture pic;
+        pic.rgba = window->read_pixels(pic.width, pic.height);
+        if (const char* keep = std::getenv("PP_KEEP_SCREENSHOTS")) {
+            std::string error;
+            EXPECT_TRUE(
+                write_png((std::filesystem::path(keep) / (std::string(name) + ".png")).string(), pic, error))
+                << error;
+        }
+        window->present();
+        return pic;
+    }
+    // The colour at (x, y) in pixels from the bottom left, as the engine counts.
+    static Rgb at(const Picture& pic, int x, int y) {
+        const std::uint8_t* p = pic.at(x, pic.height - 1 - y);
+        return Rgb{p[0], p[1], p[2]};
+    }
+    static bool near(const Rgb& c, Rgb want, int tolerance = 6) {
+        return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
+               std::abs(c.b - want.b) <= tolerance;
+    }
+    GameObject& element(GameObject& parent, const char* name, Vec2 amin, Vec2 amax, Vec2 size) {
+        GameObject& g = engine->create_object(name, &parent);
+        auto& rt = g.add_component<RectTransform>();
+        rt.anchor_min = amin;
+        rt.anchor_max = amax;
+        rt.size_delta = size;
+        return g;
+    }
+    Image& image(GameObject& parent, const char* name, Vec2 amin, Vec2 amax, Vec2 size, Color c) {
+        Image& img = element(parent, name, amin, amax, size).add_component<Image>();
+        img.color = c;
+        return img;
+    }
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(WindowUiTest, PanelsFillsAndLabelsAppearWhereTheirRectanglesSay) {
+    GameObject* panel = nullptr;
+    engine->begin_batch();
+    GameObject& c = engine->create_object("canvas");
+    c.add_component<Canvas>();
+    // Stretched over x 10 % to 50 % and y 60 % to 90 % of the window: 54..270 × 576..864 pixels.
+    panel = &image(c, "winpanel", Vec2{0.1f, 0.6f}, Vec2{0.5f, 0.9f}, Vec2{0.0f}, Color{1, 0, 0, 1})
+                 .game_object();
+    // A bar 300 × 50 pixels around (270, 288), half filled from the left.
+    Image& bar = image(c, "health", Vec2{0.5f, 0.3f}, Vec2{0.5f, 0.3f}, Vec2{600, 100}, Color{0, 1, 0, 1});
+    bar.fill_method = FillMethod::Horizontal;
+    bar.set_fill_amount(0.5f);
+    // A disc 200 pixels across around (405, 720), a quarter swept clockwise from the top.
+    Image& dial = image(c, "dial", Vec2{0.75f}, Vec2{0.75f}, Vec2{400, 400}, Color{0, 0, 1, 1});
+    dial.ellipse = true;
+    dial.fill_method = FillMethod::Radial360;
+    dial.set_fill_amount(0.25f);
+    // A white label in a 400 × 100 pixel box around (270, 96).
+    Text& label =
+        element(c, "LevelText", Vec2{0.5f, 0.1f}, Vec2{0.5f, 0.1f}, Vec2{800, 200}).add_component<Text>();
+    label.text = "HELLO";
+    label.font_size = 120;
+    engine->end_batch();
+
+    const Picture pic = draw("ui_panels");
+    ASSERT_EQ(pic.width, 540);
+    const Rgb black{0, 0, 0};
+    EXPECT_TRUE(near(at(pic, 160, 720), {255, 0, 0}));
+    EXPECT_TRUE(near(at(pic, 56, 578), {255, 0, 0})) << "just inside the panel's corner";
+    EXPECT_TRUE(near(at(pic, 51, 720), black)) << "just left of the panel";
+    EXPECT_TRUE(near(at(pic, 160, 867), black)) << "just above the panel";
+    EXPECT_TRUE(near(at(pic, 273, 720), black)) << "just right of the panel";
+
+    EXPECT_TRUE(near(at(pic, 195, 288), {0, 255, 0})) << "the filled half";
+    EXPECT_TRUE(near(at(pic, 345, 288), black)) << "the empty half";
+    EXPECT_TRUE(near(at(pic, 115, 288), black)) << "left of the bar";
+
+    EXPECT_TRUE(near(at(pic, 445, 760), {0, 0, 255})) << "the swept quarter (top right)";
+    EXPECT_TRUE(near(at(pic, 365, 760), black)) << "top left is not swept yet";
+    EXPECT_TRUE(near(at(pic, 445, 680), black)) << "bottom right is not swept yet";
+    EXPECT_TRUE(near(at(pic, 405 + 90, 720 + 90), black)) << "outside the disc";
+
+    int lit_inside = 0;
+    int lit_outside = 0;
+    for (int y = 20; y < 180; ++y) {
+        for (int x = 0; x < 540; ++x) {
+            const bool lit = at(pic, x, y).r > 128;
+            const bool inside = x >= 70 && x < 470 && y >= 46 && y < 146;
+            (inside ? lit_inside : lit_outside) += lit;
+        }
+    }
+    EXPECT_GT(lit_inside, 1500) << "the label's glyphs";
+    EXPECT_EQ(lit_outside, 0) << "nothing of the label outside its box";
+
+    panel->set_active(false);
+    const Picture hidden = draw("ui_panels_hidden");
+    EXPECT_TRUE(near(at(hidden, 160, 720), black)) << "a hidden panel is not drawn";
+}
+
+TEST_F(WindowUiTest, PressedButtonsAreDarkerAndSticksShowTheirKnob) {
+    Button* pressed = nullptr;
+    Joystick* stick = nullptr;
+    engine->begin_batch();
+    GameObject& c = engine->create_object("canvas");
+    c.add_component<Canvas>();
+    image(c, "up", Vec2{0.25f, 0.8f}, Vec2{0.25f, 0.8f}, Vec2{300, 150}, Color{1, 1, 1, 1})
+        .game_object()
+        .add_component<Button>();
+    Image& down = image(c, "down", Vec2{0.75f, 0.8f}, Vec2{0.75f, 0.8f}, Vec2{300, 150}, Color{1, 1, 1, 1});
+    pressed = &down.game_object().add_component<Button>();
+    // 200 pixels across around (270, 300).
+    stick = &element(c, "joystick", Vec2{0.5f, 0.3125f}, Vec2{0.5f, 0.3125f}, Vec2{400, 400})
+                 .add_component<Joystick>();
+    stick->base_color = Color{0.5f, 0.5f, 0.5f, 1.0f};
+    stick->knob_color = Color{1, 1, 0, 1};
+    stick->knob_size = 0.3f;
+    engine->end_batch();
+    pressed->set_pressed_look(true);
+    stick->set_drag_value(Vec2{1.0f, 0.0f});
+
+    const Picture pic = draw("ui_buttons");
+    EXPECT_TRUE(near(at(pic, 135, 768), {255, 255, 255}));
+    const Rgb dark = at(pic, 405, 768);
+    EXPECT_LT(dark.r, 220);
+    EXPECT_GT(dark.r, 100);
+    EXPECT_TRUE(near(at(pic, 270 + 100 - 10, 300), {255, 255, 0}))
+        << "the knob sits on the rim at full right";
+    EXPECT_TRUE(near(at(pic, 270, 300), {128, 128, 128}, 8)) << "the base shows at the centre";
+    EXPECT_TRUE(near(at(pic, 270 + 95, 300 + 95), {0, 0, 0})) << "the base is round";
+}
+
+TEST(WindowRunner, AScreenshotRunWritesThePictureOfTheSceneAtTheGivenSecond) {
+    testing::TempDir dir;
+    const std::string png = (dir.path() / "boot.png").string();
+    const auto r = testing::run_game(
+        {"--scene", "0", "--data", dir.str(), "--screenshot", png, "--at", "0.5", "--size", "360x640"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture pic;
+    std::string error;
+    ASSERT_TRUE(read_png(png, pic, error)) << error;
+    EXPECT_EQ(pic.width, 360);
+    EXPECT_EQ(pic.height, 640);
+    // Whatever the scene shows, a drawn frame is not one flat colour.
+    bool varied = false;
+    for (int y = 0; y < pic.height && !varied; y += 4) {
+        for (int x = 0; x < pic.width && !varied; x += 4) {
+            varied = std::memcmp(pic.at(x, y), pic.at(0, 0), 3) != 0;
+        }
+    }
+    EXPECT_TRUE(varied);
+}
+
+// Runs the game with no display at all (SDL then only has its off-screen driver).
+testing::GameRun run_without_display(const std::vector<std::string>& args) {
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* v = std::getenv(name)) {
+            saved.emplace_back(name, v);
+            unsetenv(name);
+        }
+    }
+    auto r = testing::run_game(args);
+    for (const auto& [name, value] : saved) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    return r;
+}
+
+TEST(WindowRunner, WithoutADisplayPlayIsRefusedWithAClearLineButPicturesAreStillTaken) {
+    testing::TempDir dir;
+    const auto play = run_without_display({"--scene", "0", "--data", dir.str(), "--seconds", "1"});
+    EXPECT_EQ(play.status, 1);
+    EXPECT_NE(play.err.find("no display to open a window on (run with --headless"), std::string::npos)
+        << play.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "settings.sqlite3"))
+        << "nothing is stored by a run that never started";
+
+    const std::string png = (dir.path() / "offscreen.png").string();
+    const auto shot =
+        run_without_display({"--scene", "0", "--data", dir.str(), "--screenshot", png, "--at", "0"});
+    if (shot.status != 0) {
+        GTEST_SKIP() << "no off-screen GL here: " << shot.err;
+    }
+    Picture pic;
+    std::string error;
+    EXPECT_TRUE(read_png(png, pic, error)) << error;
+    EXPECT_EQ(pic.width, 540);
+}
+
+}  // namespace
+}  // namespace pp

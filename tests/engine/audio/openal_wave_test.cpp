@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/openal_audio_device.h"
+#include "engine/audio/synth.h"
+#include "engine/core/log.h"
+#include "support/run_game.h"
+
+namespace pp {
+namespace {
+
+// What OpenAL Soft's wave driver recorded: the first channel, as floats.
+struct Recording {
+    int rate = 0;
+    std::vector<float> samples;
+};
+
+std::uint32_t le32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t le16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+bool read_wave(const std::string& path, Recording& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> f((std::istreambuf_iterator<char>(in)), {});
+    if (f.size() < 12 || std::memcmp(f.data(), "RIFF", 4) != 0 || std::memcmp(f.data() + 8, "WAVE", 4) != 0) {
+        error = "not a RIFF WAVE file (" + std::to_string(f.size()) + " bytes)";
+        return false;
+    }
+    int format = 0;
+    int channels = 0;
+    int bits = 0;
+    std::size_t pos = 12;
+    while (pos + 8 <= f.size()) {
+        const std::uint32_t len = le32(&f[pos + 4]);
+        const std::uint8_t* d = &f[pos + 8];
+        if (std::memcmp(&f[pos], "fmt ", 4) == 0) {
+            format = le16(d);
+            channels = le16(d + 2);
+            out.rate = static_cast<int>(le32(d + 4));
+            bits = le16(d + 14);
+            if (format == 0xFFFE && len >= 26) {
+                format = le16(d + 24);  // the sub-format's first two bytes
+            }
+        } else if (std::memcmp(&f[pos], "data", 4) == 0) {
+            // A file still being written has no final length yet: take what is there.
+            const std::size_t n = std::min<std::size_t>(len == 0 ? f.size() : len, f.size() - pos - 8);
+            const int bytes = bits / 8;
+            if (channels <= 0 || bytes <= 0) {
+                error = "no format before the data";
+                return false;
+            }
+            for (std::size_t i = 0; i + static_cast<std::size_t>(bytes * channels) <= n;
+                 i += static_cast<std::size_t>(bytes * channels)) {
+                if (format == 3 && bits == 32) {
+                    float v;
+                    std::memcpy(&v, d + i, 4);
+                    out.samples.push_back(v);
+                } else if (format == 1 && bits == 16) {
+                    out.samples.push_back(static_cast<float>(static_cast<std::int16_t>(le16(d + i))) /
+                                          32768.0f);
+                } else if (format == 1 && bits == 8) {
+                    out.samples.push_back((static_cast<float>(d[i]) - 128.0f) / 128.0f);
+                } else {
+                    error = "unread sample format " + std::to_string(format) + "/" + std::to_string(bits);
+                    return false;
+                }
+            }
+            return true;
+        }
+        pos += 8 + len + (len & 1);
+    }
+    error = "no data chunk";
+    return false;
+}
+
+struct Sound {
+    double start = 0.0;  // seconds of the first and last audible sample
+    double length = 0.0;
+    double frequency = 0.0;
+};
+
+Sound audible_part(const Recording& r) {
+    const float threshold = 0.02f;
+    std::size_t first = r.samples.size();
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < r.samples.size(); ++i) {
+        if (std::abs(r.samples[i]) > threshold) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    Sound s;
+    if (first >= r.samples.size()) {
+        return s;
+    }
+    s.start = static_cast<double>(first) / r.rate;
+    s.length = static_cast<double>(last - first) / r.rate;
+    int crossings = 0;
+    for (std::size_t i = first + 1; i <= last; ++i) {
+        crossings += (r.samples[i - 1] < 0.0f) != (r.samples[i] < 0.0f);
+    }
+    s.frequency = s.length > 0.0 ? crossings / (2.0 * s.length) : 0.0;
+    return s;
+}
+
+struct PlayCase {
+    const char* name;
+    float pitch;
+    float replay_after;  // seconds; 0: played once
+    float stop_after;    // seconds; 0: plays to its end
+    // Audible seconds expected. Replays and stops happen after real-time waits, which a busy
+    // machine can stretch, so those cases allow more on the long side.
+    double min_length;
+    double max_length;
+};
+
+// A 0.4 s tone of 440 Hz, played through OpenAL Soft's wave driver in a child process (the
+// driver is chosen once per process, before the first device opens).
+class OpenAlWaveTest : public ::testing::TestWithParam<PlayCase> {};
+
+TEST_P(OpenAlWaveTest, ThePlayedClipIsHeardForItsLengthAtItsPitch) {
+    const PlayCase c = GetParam();
+    testing::TempDir dir;
+    const std::string wav = (dir.path() / "out.wav").string();
+    const std::string conf = dir.write("alsoft.conf", "[general]\ndrivers=wave\n[wave]\nfile=" + wav + "\n");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+        Log log;
+        auto device = OpenAlAudioDevice::open(log);
+        if (!device) {
+            _exit(3);
+        }
+        const ClipPtr clip = synth::render(
+            "tone", 0.4f,
+            {synth::Note{0.0f, 0.4f, 440.0f, 0.0f, synth::Wave::Sine, 0.6f, 0.002f, 0.002f, 0.0f}});
+        const int voice = device->create_voice();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // some silence first
+        device->play(voice, clip, 1.0f, c.pitch, false);
+        const auto started = std::chrono::steady_clock::now();
+        auto since = [&] {
+            return std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
+        };
+        bool replayed = false;
+        while (since() < 3.0f) {
+            if (c.replay_after > 0.0f && !replayed && since() >= c.replay_after) {
+                device->play(voice, clip, 1.0f, c.pitch, false);
+                replayed = true;
+            }
+            if (c.stop_after > 0.0f && since() >= c.stop_after) {
+                device->stop(voice);
+            }
+            if (!device->is_playing(voice) && (c.replay_after == 0.0f || replayed)) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const bool ended = !device->is_playing(voice);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // some silence after
+        device.reset();
+        _exit(ended ? 0 : 4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) {
+        GTEST_SKIP() << "OpenAL Soft's wave driver could not be opened";
+    }
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the voice kept playing past its clip";
+    Recording rec;
+    std::string error;
+    ASSERT_TRUE(read_wave(wav, rec, error)) << error;
+    const Sound s = audible_part(rec);
+    RecordProperty("audible_seconds", std::to_string(s.length));
+    RecordProperty("frequency", std::to_string(s.frequency));
+    EXPECT_GT(s.start, 0.05) << "silence before the sound started";
+    EXPECT_GE(s.length, c.min_length);
+    EXPECT_LE(s.length, c.max_length);
+    EXPECT_NEAR(s.frequency, 440.0 * c.pitch, 440.0 * c.pitch * 0.04);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, OpenAlWaveTest,
+                         ::testing::Values(PlayCase{"PitchOne", 1.0f, 0.0f, 0.0f, 0.38, 0.42},
+                                           PlayCase{"PitchTwo", 2.0f, 0.0f, 0.0f, 0.18, 0.22},
+                                           PlayCase{"PitchHalf", 0.5f, 0.0f, 0.0f, 0.78, 0.82},
+                                           PlayCase{"PlayAgainRestarts", 1.0f, 0.15f, 0.0f, 0.5, 0.8},
+                                           PlayCase{"StopCutsItShort", 1.0f, 0.0f, 0.1f, 0.07, 0.3}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace pp
