@@ -1,13 +1,18 @@
 // Window frame time on software GL: a field of animated contestants and a glass bridge drawn at
 // 540 × 960 into an offscreen framebuffer, a whole frame each iteration (update, pose, draw,
-// glFinish). Reports the median and 99th-percentile frame in milliseconds. For the budget of
-// DESIGN.md run it on two cores: LP_NUM_THREADS=2 taskset -c 0,1 build/default/bench/render_scene
+// glFinish). Reports the median and 99th-percentile frame in milliseconds, and the CPU of all
+// threads per frame. For the budget of DESIGN.md run it on two cores:
+//   LP_NUM_THREADS=2 taskset -c 0,1 build/default/bench/render_scene
+// To see where the time goes, NOGLASS, NOGROUND and NOSHADOW (set to anything) leave that part
+// out; PP_BENCH_PICTURE=PREFIX keeps the last frame as PREFIX_N.png and PP_BENCH_TIMES=FILE
+// writes every frame's time.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -54,6 +59,7 @@ std::unique_ptr<Engine> build(int characters) {
     sun.add_component<Light>();
     e->create_object("environment").add_component<Environment>();
     GameObject& ground = e->create_object("ground");
+    ground.set_active(std::getenv("NOGROUND") == nullptr);
     ground.add_component<MeshRenderer>(Mesh::plane(80, 120), Material::create({0.86f, 0.76f, 0.55f, 1}));
     // The crowd on the field, all moving.
     const char* states[] = {"run",   "idle1", "idle2", "idle3", "idle4",
@@ -64,7 +70,10 @@ std::unique_ptr<Engine> build(int characters) {
         c.transform().set_position({(static_cast<float>(i % columns) - columns / 2.0f) * 1.1f, 0,
                                     static_cast<float>(i / columns) * 1.6f});
         c.transform().set_euler_angles({0, 180, 0});
-        build_character(*e, c, CharacterLook::contestant(i));
+        GameObject& body = build_character(*e, c, CharacterLook::contestant(i));
+        if (std::getenv("NOSHADOW")) {
+            body.get_component<BlobShadow>()->set_enabled(false);
+        }
         Animator* a = c.get_component<Animator>();
         a->play(states[i % 10], 0, static_cast<float>(i % 7) / 7.0f);
         a->speed = 0.9f + 0.2f * static_cast<float>(i % 5) / 4.0f;
@@ -107,6 +116,14 @@ void BM_WindowFrame(benchmark::State& state) {
     // CPU of every thread (ours and the rasteriser's) per frame: steadier than wall time on a
     // busy machine, and the floor of the wall time is this over the cores.
     state.counters["cpu_ms"] = (process_cpu_ms() - cpu_before) / static_cast<double>(ms.size());
+    if (const char* path = std::getenv("PP_BENCH_TIMES")) {
+        if (FILE* f = std::fopen(path, "w")) {
+            for (const double v : ms) {
+                std::fprintf(f, "%.3f\n", v);
+            }
+            std::fclose(f);
+        }
+    }
     std::sort(ms.begin(), ms.end());
     auto at = [&](double q) {
         return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))];

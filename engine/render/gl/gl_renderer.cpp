@@ -360,7 +360,11 @@ class GlRenderer final : public RenderBackend {
             if (x.mesh != y.mesh) {
                 return x.mesh->id() < y.mesh->id();
             }
-            return x.double_sided < y.double_sided;
+            if (x.double_sided != y.double_sided) {
+                return x.double_sided < y.double_sided;
+            }
+            // Near to far: hidden pixels fail the depth test before they are shaded.
+            return x.distance < y.distance;
         });
         for (const std::size_t i : m_order) {
             add_item(list.opaque[i], m_opaque_batches);
@@ -402,7 +406,12 @@ class GlRenderer final : public RenderBackend {
             m_order[i] = i;
         }
         std::stable_sort(m_order.begin(), m_order.end(), [&](std::size_t a, std::size_t b) {
-            return list.skinned[a].mesh->id() < list.skinned[b].mesh->id();
+            const SkinnedItem& x = list.skinned[a];
+            const SkinnedItem& y = list.skinned[b];
+            if (x.mesh != y.mesh) {
+                return x.mesh->id() < y.mesh->id();
+            }
+            return x.distance < y.distance;
         });
         m_skin_instance_of.assign(list.skinned.size(), 0);
         for (const std::size_t i : m_order) {
