@@ -52,19 +52,20 @@ void build_world(Engine& e) {
     GameObject& ground = e.create_object("ground");
     ground.add_component<MeshRenderer>(Mesh::plane(2.0f * k_half_width + 8.0f, 130.0f),
                                        Material::create(Color{0.86f, 0.74f, 0.52f, 1.0f}));
-    auto& floor_collider = ground.add_component<BoxCollider>();
-    floor_collider.set_size(Vec3{2.0f * k_half_width + 8.0f, 0.2f, 130.0f});
-    floor_collider.set_center(Vec3{0.0f, -0.1f, 0.0f});
     box(e, "startline", Vec3{0.0f, 0.01f, k_start_z - 2.0f}, Vec3{2.0f * k_half_width, 0.02f, 0.3f},
         Color{1, 1, 1, 1});
     box(e, "finishline", Vec3{0.0f, 0.01f, k_finish_z - 0.6f}, Vec3{2.0f * k_half_width, 0.02f, 0.4f},
         Color{0.85f, 0.1f, 0.15f, 1.0f});
 
-    // The finish: touching it wins.
+    // The finish: touching it wins. Its body is dynamic but held in place, so that contestants'
+    // kinematic bodies report touching it too.
     GameObject& finish = e.create_object("finish");
     finish.set_tag("win");
     finish.transform().set_position(Vec3{0.0f, 1.0f, k_finish_z});
     finish.add_component<BoxCollider>().set_size(Vec3{2.0f * k_half_width + 2.0f, 2.0f, 0.6f});
+    auto& finish_body = finish.add_component<Rigidbody>();
+    finish_body.set_use_gravity(false);
+    finish_body.set_constraints(RigidbodyConstraints::FreezeAll);
 
     // The playground walls, pink and green like a picture book.
     for (int side = -1; side <= 1; side += 2) {
@@ -116,14 +117,14 @@ Prefab blood_prefab() {
                   }};
 }
 
-void add_body(GameObject& g, const Vec3& size) {
+// A runner's body: the field is flat, so bodies move in the plane, and a collider turned into a
+// trigger (shot) does not drop anyone through the sand. Contestants walk by their transform, so
+// their bodies are kinematic; the player's is dynamic, with drag that stops it once it is shot.
+void add_body(GameObject& g, const Vec3& size, bool kinematic) {
     auto& body = g.add_component<Rigidbody>();
-    // The field is flat: runners move in the plane, and a collider turned into a trigger (shot)
-    // does not drop them through the sand.
     body.set_use_gravity(false);
+    body.set_kinematic(kinematic);
     body.set_constraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
-    // Contestants are moved by their transform; drag stops what a push from a neighbour or the
-    // finish line leaves on their bodies, so nobody drifts.
     body.set_drag(10.0f);
     auto& collider = g.add_component<BoxCollider>();
     collider.set_size(size);
@@ -150,7 +151,7 @@ void build_contestants(Engine& e, int count) {
         g.transform().set_position(
             Vec3{(static_cast<float>(col) - static_cast<float>(per_row / 2)) * spacing + jitter_x, 0.0f,
                  k_start_z + 1.6f - 1.6f * static_cast<float>(row) + jitter_z});
-        add_body(g, Vec3{0.6f, 1.8f, 0.5f});
+        add_body(g, Vec3{0.6f, 1.8f, 0.5f}, true);
         auto& ai = g.add_component<aiplayer>();
         ai.femal = n % 2 == 1;
         CharacterLook look = CharacterLook::contestant(n + 1);
@@ -236,13 +237,12 @@ void build_redlight_scene(Engine& e, const RedLightOptions& options) {
     GameObject& runner = e.create_object("player");
     runner.set_tag("Player");
     runner.transform().set_position(Vec3{0.0f, 0.0f, k_start_z});
-    add_body(runner, Vec3{0.6f, 1.8f, 0.5f});
+    add_body(runner, Vec3{0.6f, 1.8f, 0.5f}, false);
     auto& pc = runner.add_component<PlayerController>();
     pc.thisRigidbody = runner.get_component<Rigidbody>();
     // The body's drag takes 1/6 of the set speed each step and stops the runner once it is shot:
     // 240 × 0.02 / 1.2 = 4 m/s at full deflection.
     pc.moveSpeed = 240.0f;
-    // (the drag of 10 is add_body's)
     pc.maxX = k_half_width;
     pc.maxZ = 34.0f;
     runner.get_component<Outline>()->color = Color{1.0f, 0.2f, 0.1f, 1.0f};

@@ -18,13 +18,16 @@ void aiplayer::start() {
     speed = Random::range(2.8f, 3.4f);
     ec = find_object_of_type<enemCtr>();
     pc = find_object_of_type<PlayerController>();
-    if (Animator* anim = get_component<Animator>()) {
-        anim->play("idle" + std::to_string(Random::range(1, 6)));
+    m_anim = get_component<Animator>();
+    m_outline = get_component<Outline>();
+    m_box = get_component<BoxCollider>();
+    if (m_anim) {
+        m_anim->play("idle" + std::to_string(Random::range(1, 6)));
     }
 }
 
 void aiplayer::update() {
-    Animator* anim = get_component<Animator>();
+    Animator* anim = m_anim.get();
     if (pc && pc->GmRun && !die && !win) {
         if (ec && ec->animcor) {
             // Drawn in every red frame: the last draw is the next green phase's speed.
@@ -59,21 +62,21 @@ Routine aiplayer::stayordie() {
     onetime = true;
     if (Random::range(1, 4) == 2) {
         die = true;
-        if (auto* o = get_component<Outline>())
+        if (auto* o = m_outline.get())
             o->set_enabled(true);
-        if (auto* anim = get_component<Animator>())
+        if (auto* anim = m_anim.get())
             anim->speed = 1.0f;
-    } else if (auto* anim = get_component<Animator>()) {
+    } else if (auto* anim = m_anim.get()) {
         anim->speed = 0.0f;
     }
     co_await wait_seconds(Random::range(0.5f, 0.7f));
-    if (auto* anim = get_component<Animator>())
+    if (auto* anim = m_anim.get())
         anim->speed = 0.0f;
     co_await wait_seconds(Random::range(0.8f, 1.5f));
     if (!die) {
         co_return;
     }
-    if (auto* box = get_component<BoxCollider>()) {
+    if (auto* box = m_box.get()) {
         box->set_trigger(true);
     }
     SoundManager::play_sound("fire" + std::to_string(Random::range(1, 3)));
@@ -84,12 +87,12 @@ Routine aiplayer::stayordie() {
         GameObject& blood = instantiate(ui->bloodeefect, &game_object());
         blood.transform().set_local_position(Vec3{0.0f, 1.3f, 0.0f});
     }
-    if (auto* anim = get_component<Animator>()) {
+    if (auto* anim = m_anim.get()) {
         anim->play("die" + std::to_string(Random::range(1, 5)));
     }
-    if (auto* o = get_component<Outline>())
+    if (auto* o = m_outline.get())
         o->set_enabled(false);
-    if (auto* anim = get_component<Animator>())
+    if (auto* anim = m_anim.get())
         anim->speed = 1.0f;
     destroy(game_object(), 7.0f);
 }
@@ -98,7 +101,7 @@ void aiplayer::on_collision_enter(const Collision& collision) {
     if (collision.game_object && collision.game_object->compare_tag("win")) {
         win = true;
         transform().set_euler_angles(Vec3{0.0f, 180.0f, 0.0f});
-        if (auto* anim = get_component<Animator>())
+        if (auto* anim = m_anim.get())
             anim->play("idle2");
     }
 }

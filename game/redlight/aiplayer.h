@@ -6,6 +6,9 @@ namespace pp {
 
 class PlayerController;
 class enemCtr;
+class Animator;
+class Outline;
+class BoxCollider;
 
 // A computer contestant: runs on green, freezes on red, and is shot if its draw at a red light
 // (one in three) or the time-out dooms it. At the line tagged "win" it turns round and idles.
@@ -22,6 +25,10 @@ class aiplayer : public Component {
 
   private:
     Routine stayordie();
+    // Its own parts, looked up once: they live as long as the contestant.
+    Ref<Animator> m_anim;
+    Ref<Outline> m_outline;
+    Ref<BoxCollider> m_box;
     Ref<PlayerController> pc;
     Ref<enemCtr> ec;
     float a = 1.0f;
