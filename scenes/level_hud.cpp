@@ -105,19 +105,24 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
         txtpr.rich = true;
         ui.txtpr = txtpr;
         GameObject& gauge =
-            panel(play, "red", top(0.0f, -320.0f, 700.0f, 36.0f), Color{0.9f, 0.15f, 0.2f, 1.0f});
+            panel(play, "red", top(60.0f, -340.0f, 680.0f, 40.0f), Color{0.9f, 0.15f, 0.2f, 1.0f});
         Image* gauge_image = gauge.get_component<Image>();
         gauge_image->fill_method = FillMethod::Horizontal;
         gauge_image->set_fill_amount(0.0f);
         ui.red = gauge;
-        GameObject& green = label(play, "green", top(0.0f, -400.0f, 600.0f, 100.0f), "GREEN LIGHT", 64,
-                                  Color{0.2f, 0.9f, 0.3f, 1.0f})
-                                .game_object();
+        // The light: a green lamp shown from the first green phase on, and the red lamp drawn over it
+        // from the doll's turn until the next green phase.
+        const Rect lamp = top(-420.0f, -300.0f, 120.0f, 120.0f);
+        GameObject& green = panel(play, "green", lamp, Color{0.15f, 0.85f, 0.3f, 1.0f});
+        green.get_component<Image>()->ellipse = true;
+        label(green, "green_label", Rect{Vec2{0.0f}, Vec2{120.0f, 60.0f}}, "GO", 44);
         green.set_active(false);
         ui.green = green;
-        GameObject& red_light = label(play, "redlightobj", top(0.0f, -400.0f, 600.0f, 100.0f), "RED LIGHT",
-                                      64, Color{0.95f, 0.2f, 0.2f, 1.0f})
-                                    .game_object();
+        GameObject& red_light = panel(play, "redlightobj", lamp, Color{0.95f, 0.15f, 0.15f, 1.0f});
+        red_light.get_component<Image>()->ellipse = true;
+        label(red_light, "redlight_label", Rect{Vec2{0.0f}, Vec2{120.0f, 60.0f}}, "STOP", 36);
+        label(red_light, "redlight_banner", Rect{Vec2{480.0f, -120.0f}, Vec2{600.0f, 100.0f}}, "RED LIGHT",
+              64, Color{0.95f, 0.2f, 0.2f, 1.0f});
         red_light.set_active(false);
         ui.redlightobj = red_light;
     }

@@ -1,11 +1,13 @@
 #include "scenes/scene_list.h"
 
+#include "scenes/redlight_scene.h"
+
 namespace pp {
 
 void register_scenes(SceneList& list) {
     // One line per scene.
     list.add("boot", build_boot_scene);
-    list.add("redlight", [](Engine& e) { build_level_placeholder(e, 0, "Red light, green light"); });
+    list.add("redlight", [](Engine& e) { build_redlight_scene(e); });
     list.add("kickfight", [](Engine& e) { build_level_placeholder(e, 1, "Kick fight"); });
     list.add("tugofwar", [](Engine& e) { build_level_placeholder(e, 2, "Tug of war"); });
     list.add("glassbridge", [](Engine& e) { build_level_placeholder(e, 3, "Glass bridge"); });

@@ -9,7 +9,8 @@ DeploymentSettings DeploymentSettings::from(const Config& config) {
     s.app_open_unit = config.get_string("ads.app_open_unit", "pp-app-open-1");
     s.app_open_unit_test = config.get_string("ads.app_open_unit_test", s.app_open_unit);
     s.app_open_unit_ios = config.get_string("ads.app_open_unit_ios", s.app_open_unit);
-    s.store_page_url = config.get_string("store.page_url", "https://example.com/playground-peril");
+    // No store page by default: a deployment names its own.
+    s.store_page_url = config.get_string("store.page_url", "");
     s.unique_user_id = config.get_string("mediation.unique_user_id", "pp-player");
     return s;
 }

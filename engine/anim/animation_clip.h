@@ -58,6 +58,6 @@ struct AnimationClip {
     bool sample_offset(const TransformTrack& track, float t, Vec3& out) const;
 };
 
-using ClipPtr = std::shared_ptr<const AnimationClip>;
+using AnimationClipPtr = std::shared_ptr<const AnimationClip>;
 
 }  // namespace pp

@@ -61,7 +61,7 @@ void Animator::set_override(OverridePtr overrides) {
     if (overrides == m_override) {
         return;
     }
-    const ClipPtr* before = clip_of(m_state);
+    const AnimationClipPtr* before = clip_of(m_state);
     if (before && *before) {
         m_prev_clip_hold = *before;
         m_prev_time = m_time;
@@ -85,13 +85,13 @@ void Animator::ensure_started() {
     enter(m_controller->default_state_index(), 0.0f, 0.0f);
 }
 
-const ClipPtr* Animator::clip_of(int state) const {
+const AnimationClipPtr* Animator::clip_of(int state) const {
     if (!m_controller || state < 0 || state >= static_cast<int>(m_controller->states().size())) {
         return nullptr;
     }
-    const ClipPtr& base = m_controller->states()[static_cast<std::size_t>(state)].clip;
+    const AnimationClipPtr& base = m_controller->states()[static_cast<std::size_t>(state)].clip;
     if (m_override && base) {
-        if (const ClipPtr* r = m_override->find(base->name)) {
+        if (const AnimationClipPtr* r = m_override->find(base->name)) {
             return r;
         }
     }
@@ -99,12 +99,12 @@ const ClipPtr* Animator::clip_of(int state) const {
 }
 
 const AnimationClip* Animator::current_clip() const {
-    const ClipPtr* c = clip_of(m_state);
+    const AnimationClipPtr* c = clip_of(m_state);
     return c ? c->get() : nullptr;
 }
 
 void Animator::enter(int state, float time, float blend) {
-    const ClipPtr* before = clip_of(m_state);
+    const AnimationClipPtr* before = clip_of(m_state);
     if (m_state >= 0 && blend > 0.0f && before && *before) {
         m_prev_clip_hold = *before;
         m_prev_time = m_time;
@@ -154,7 +154,7 @@ void Animator::play(std::string_view state, int layer, float normalized_time) {
         warn("no state \"" + std::string(state) + "\"");
         return;
     }
-    const ClipPtr* c = clip_of(i);
+    const AnimationClipPtr* c = clip_of(i);
     const float length = c && *c ? (*c)->length : 0.0f;
     enter(i, std::isfinite(normalized_time) ? normalized_time * length : 0.0f, k_play_blend);
 }

@@ -87,7 +87,7 @@ class Animator : public Component {
     void enter(int state, float time, float blend);
     void evaluate_transitions();
     void warn(const std::string& text) const;
-    const ClipPtr* clip_of(int state) const;
+    const AnimationClipPtr* clip_of(int state) const;
     void bind();
     const std::vector<int>& tracks_for(const AnimationClip& clip);
 
@@ -101,7 +101,7 @@ class Animator : public Component {
 
     // Cross-fade from the previous pose.
     const AnimationClip* m_prev_clip = nullptr;
-    ClipPtr m_prev_clip_hold;
+    AnimationClipPtr m_prev_clip_hold;
     float m_prev_time = 0.0f;
     float m_blend = 0.0f;
     float m_blend_length = 0.0f;

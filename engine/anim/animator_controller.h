@@ -12,7 +12,7 @@ namespace pp {
 
 struct AnimatorState {
     std::string name;
-    ClipPtr clip;
+    AnimationClipPtr clip;
     float speed = 1.0f;
 };
 
@@ -39,7 +39,7 @@ class AnimatorController {
     // Entered when an animator starts; the first state when empty.
     std::string default_state;
 
-    AnimatorController& add_state(std::string state_name, ClipPtr clip, float speed = 1.0f);
+    AnimatorController& add_state(std::string state_name, AnimationClipPtr clip, float speed = 1.0f);
     AnimatorController& add_bool(std::string parameter, bool default_value = false);
     AnimatorController& add_transition(AnimatorTransition transition);
 
@@ -71,9 +71,9 @@ class AnimatorController {
 // parameters: the alternative standing poses of a crowd.
 struct AnimatorOverride {
     std::string name;
-    std::vector<std::pair<std::string, ClipPtr>> clips;  // original clip name, replacement
+    std::vector<std::pair<std::string, AnimationClipPtr>> clips;  // original clip name, replacement
 
-    const ClipPtr* find(std::string_view original) const {
+    const AnimationClipPtr* find(std::string_view original) const {
         for (const auto& [k, v] : clips) {
             if (k == original) {
                 return &v;

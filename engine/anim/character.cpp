@@ -1,13 +1,18 @@
 #include "engine/anim/character.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/anim/animator.h"
 #include "engine/anim/humanoid.h"
 #include "engine/core/engine.h"
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
 
 namespace pp {
 
@@ -52,24 +57,6 @@ MaterialPtr solid(const Color& c, const char* name) {
 const MeshPtr& tri_prism() {
     static const MeshPtr m = Mesh::frustum(0.5f, 0.5f, 1.0f, 3);
     return m;
-}
-
-void add_mask_symbol(Engine& e, GameObject& head, MaskSymbol symbol) {
-    static const MaterialPtr white = solid({0.97f, 0.97f, 0.97f, 1.0f}, "mask_symbol");
-    const Vec3 at{0.0f, 0.17f, 0.138f};
-    switch (symbol) {
-        case MaskSymbol::None:
-            break;
-        case MaskSymbol::Circle:
-            part(e, head, "mask_circle", Mesh::unit_cylinder(), white, at, {0.09f, 0.01f, 0.09f}, {90, 0, 0});
-            break;
-        case MaskSymbol::Triangle:
-            part(e, head, "mask_triangle", tri_prism(), white, at, {0.11f, 0.01f, 0.11f}, {90, 0, 0});
-            break;
-        case MaskSymbol::Square:
-            part(e, head, "mask_square", Mesh::unit_box(), white, at, {0.08f, 0.08f, 0.01f});
-            break;
-    }
 }
 
 }  // namespace
@@ -121,105 +108,258 @@ CharacterLook CharacterLook::guard(MaskSymbol symbol, bool with_pistol) {
     return l;
 }
 
-GameObject& build_character(Engine& e, GameObject& parent, const CharacterLook& look) {
-    float w = 1.0f;  // thickness
-    float s = 1.0f;  // height
-    switch (look.body) {
+namespace {
+
+// Bones of the body, parents first; the mesh's vertices name them by index.
+enum Bone : std::uint32_t {
+    b_hips,
+    b_spine,
+    b_head,
+    b_arm_l,
+    b_forearm_l,
+    b_arm_r,
+    b_forearm_r,
+    b_leg_l,
+    b_shin_l,
+    b_leg_r,
+    b_shin_r,
+    k_bone_count
+};
+const int k_bone_parent[k_bone_count] = {-1,      b_hips, b_spine, b_spine, b_arm_l, b_spine,
+                                         b_arm_r, b_hips, b_leg_l, b_hips,  b_leg_r};
+
+// Colour slots of the body's mesh.
+enum Slot : std::uint32_t { s_skin, s_top, s_bottom, s_shoes, s_hair, s_eyes, s_white, s_metal };
+
+float width_of(BodyType b) {
+    switch (b) {
         case BodyType::Regular:
-            break;
+            return 1.0f;
         case BodyType::Slim:
-            w = 0.84f;
-            s = 1.02f;
-            break;
+            return 0.84f;
         case BodyType::Stocky:
-            w = 1.25f;
-            s = 0.95f;
-            break;
+            return 1.25f;
         case BodyType::Tall:
-            w = 0.95f;
-            s = 1.1f;
-            break;
+            return 0.95f;
         case BodyType::Short:
-            w = 1.0f;
-            s = 0.86f;
+            return 1.0f;
+    }
+    return 1.0f;
+}
+
+float height_of(BodyType b) {
+    switch (b) {
+        case BodyType::Regular:
+            return 1.0f;
+        case BodyType::Slim:
+            return 1.02f;
+        case BodyType::Stocky:
+            return 0.95f;
+        case BodyType::Tall:
+            return 1.1f;
+        case BodyType::Short:
+            return 0.86f;
+    }
+    return 1.0f;
+}
+
+// Where each joint sits on its parent.
+Vec3 joint_position(Bone b, float w) {
+    switch (b) {
+        case b_hips:
+            return {0.0f, 0.92f, 0.0f};
+        case b_spine:
+            return {0.0f, 0.06f, 0.0f};
+        case b_head:
+            return {0.0f, 0.54f, 0.0f};
+        case b_arm_l:
+            return {-(0.205f * w + 0.045f), 0.49f, 0.0f};
+        case b_arm_r:
+            return {0.205f * w + 0.045f, 0.49f, 0.0f};
+        case b_forearm_l:
+        case b_forearm_r:
+            return {0.0f, -0.29f, 0.0f};
+        case b_leg_l:
+            return {-0.1f * w, -0.02f, 0.0f};
+        case b_leg_r:
+            return {0.1f * w, -0.02f, 0.0f};
+        case b_shin_l:
+        case b_shin_r:
+            return {0.0f, -0.44f, 0.0f};
+        case k_bone_count:
             break;
     }
-    const MaterialPtr skin = solid(look.skin, "skin");
-    const MaterialPtr top = solid(look.top, "top");
-    const MaterialPtr bottom = solid(look.bottom, "bottom");
-    const MaterialPtr shoes = solid(look.shoes, "shoes");
-    const MaterialPtr hair = solid(look.hair_color, "hair");
-    static const MaterialPtr eyes = solid({0.05f, 0.05f, 0.07f, 1.0f}, "eyes");
-    const MeshPtr& box = Mesh::unit_box();
-    const MeshPtr& ball = Mesh::unit_sphere();
-    const MeshPtr& limb = Mesh::unit_capsule();
+    return Vec3{0.0f};
+}
 
-    GameObject& body = e.create_object("body", &parent);
-    body.transform().set_local_scale(Vec3{s});
+std::string_view joint_name(Bone b) {
+    switch (b) {
+        case b_hips:
+            return humanoid::k_hips;
+        case b_spine:
+            return humanoid::k_spine;
+        case b_head:
+            return humanoid::k_head;
+        case b_arm_l:
+            return humanoid::k_arm_l;
+        case b_forearm_l:
+            return humanoid::k_forearm_l;
+        case b_arm_r:
+            return humanoid::k_arm_r;
+        case b_forearm_r:
+            return humanoid::k_forearm_r;
+        case b_leg_l:
+            return humanoid::k_leg_l;
+        case b_shin_l:
+            return humanoid::k_shin_l;
+        case b_leg_r:
+            return humanoid::k_leg_r;
+        case b_shin_r:
+            return humanoid::k_shin_r;
+        case k_bone_count:
+            break;
+    }
+    return {};
+}
 
-    GameObject& hips = joint(e, body, humanoid::k_hips, {0.0f, 0.92f, 0.0f});
-    part(e, hips, "pelvis", box, bottom, {0.0f, 0.02f, 0.0f}, {0.34f * w, 0.18f, 0.22f * w});
-    GameObject& spine = joint(e, hips, humanoid::k_spine, {0.0f, 0.06f, 0.0f});
-    part(e, spine, "torso", box, top, {0.0f, 0.27f, 0.0f}, {0.40f * w, 0.52f, 0.24f * w});
-    GameObject& head = joint(e, spine, humanoid::k_head, {0.0f, 0.54f, 0.0f});
-    part(e, head, "neck", Mesh::unit_cylinder(), skin, {0.0f, 0.03f, 0.0f}, {0.1f, 0.1f, 0.1f});
-    part(e, head, "head", ball, skin, {0.0f, 0.17f, 0.0f}, {0.26f, 0.29f, 0.27f});
+void add(Mesh& m, const Mesh& unit, Bone bone, Slot slot, const Vec3& position, const Vec3& scale,
+         const Vec3& euler = Vec3{0.0f}) {
+    const Mat4 t = glm::translate(Mat4(1.0f), position) * glm::mat4_cast(quat_from_euler(euler)) *
+                   glm::scale(Mat4(1.0f), scale);
+    m.append(unit, t, bone, slot);
+}
+
+// Cheap shapes for bodies seen from afar: square limbs, a coarser ball.
+const MeshPtr& far_limb() {
+    // Four sides turned to face the axes, a little narrower at the bottom; unit height like
+    // the capsule's body (the capsule is 2 tall with radius 0.5).
+    static const MeshPtr m = [] {
+        auto f = Mesh::frustum(0.62f, 0.7f, 2.0f, 4);
+        auto r = std::make_shared<Mesh>("far_limb");
+        r->append(*f, glm::mat4_cast(quat_from_euler({0, 45, 0})));
+        r->changed();
+        return r;
+    }();
+    return m;
+}
+
+const MeshPtr& far_ball() {
+    static const MeshPtr m = Mesh::sphere(0.5f, 6, 4);
+    return m;
+}
+
+// The body's mesh for a shape of look; looks that differ only in colour share one.
+std::shared_ptr<const Mesh> body_mesh(const CharacterLook& look, bool far) {
+    static std::map<std::tuple<int, int, int, bool, bool>, std::shared_ptr<const Mesh>> cache;
+    const auto key = std::make_tuple(static_cast<int>(look.body), static_cast<int>(look.hair),
+                                     static_cast<int>(look.mask), look.pistol, far);
+    if (const auto it = cache.find(key); it != cache.end()) {
+        return it->second;
+    }
+    const float w = width_of(look.body);
+    const Mesh& box = *Mesh::unit_box();
+    const Mesh& ball = far ? *far_ball() : *Mesh::unit_sphere();
+    const Mesh& limb = far ? *far_limb() : *Mesh::unit_capsule();
+    auto m = std::make_shared<Mesh>(far ? "body_far" : "body");
+    add(*m, box, b_hips, s_bottom, {0.0f, 0.02f, 0.0f}, {0.34f * w, 0.18f, 0.22f * w});
+    add(*m, box, b_spine, s_top, {0.0f, 0.27f, 0.0f}, {0.40f * w, 0.52f, 0.24f * w});
+    add(*m, ball, b_head, s_skin, {0.0f, 0.17f, 0.0f}, {0.26f, 0.29f, 0.27f});
+    // Eyes and the mask's sign are too small to see from afar.
     if (look.mask == MaskSymbol::None) {
-        part(e, head, "eye_l", box, eyes, {-0.055f, 0.19f, 0.125f}, {0.035f, 0.045f, 0.02f});
-        part(e, head, "eye_r", box, eyes, {0.055f, 0.19f, 0.125f}, {0.035f, 0.045f, 0.02f});
+        if (!far) {
+            add(*m, box, b_head, s_eyes, {-0.055f, 0.19f, 0.125f}, {0.035f, 0.045f, 0.02f});
+            add(*m, box, b_head, s_eyes, {0.055f, 0.19f, 0.125f}, {0.035f, 0.045f, 0.02f});
+        }
     } else {
         // The hood round the mask.
-        part(e, head, "hood", ball, top, {0.0f, 0.19f, -0.03f}, {0.30f, 0.33f, 0.29f});
-        add_mask_symbol(e, head, look.mask);
+        add(*m, ball, b_head, s_top, {0.0f, 0.19f, -0.03f}, {0.30f, 0.33f, 0.29f});
+        const Vec3 at{0.0f, 0.17f, 0.138f};
+        switch (far ? MaskSymbol::None : look.mask) {
+            case MaskSymbol::None:
+                break;
+            case MaskSymbol::Circle:
+                add(*m, *Mesh::unit_cylinder(), b_head, s_white, at, {0.09f, 0.01f, 0.09f}, {90, 0, 0});
+                break;
+            case MaskSymbol::Triangle:
+                add(*m, *tri_prism(), b_head, s_white, at, {0.11f, 0.01f, 0.11f}, {90, 0, 0});
+                break;
+            case MaskSymbol::Square:
+                add(*m, box, b_head, s_white, at, {0.08f, 0.08f, 0.01f});
+                break;
+        }
     }
     switch (look.hair) {
         case HairStyle::Short:
-            part(e, head, "hair", ball, hair, {0.0f, 0.24f, -0.02f}, {0.28f, 0.18f, 0.29f});
+            add(*m, ball, b_head, s_hair, {0.0f, 0.24f, -0.02f}, {0.28f, 0.18f, 0.29f});
             break;
         case HairStyle::Long:
-            part(e, head, "hair", ball, hair, {0.0f, 0.24f, -0.02f}, {0.285f, 0.19f, 0.295f});
-            part(e, head, "hair_back", box, hair, {0.0f, 0.08f, -0.09f}, {0.27f, 0.32f, 0.09f});
+            add(*m, ball, b_head, s_hair, {0.0f, 0.24f, -0.02f}, {0.285f, 0.19f, 0.295f});
+            add(*m, box, b_head, s_hair, {0.0f, 0.08f, -0.09f}, {0.27f, 0.32f, 0.09f});
             break;
         case HairStyle::Ponytail:
-            part(e, head, "hair", ball, hair, {0.0f, 0.24f, -0.02f}, {0.28f, 0.18f, 0.29f});
-            part(e, head, "ponytail", limb, hair, {0.0f, 0.13f, -0.16f}, {0.08f, 0.1f, 0.08f}, {-25, 0, 0});
+            add(*m, ball, b_head, s_hair, {0.0f, 0.24f, -0.02f}, {0.28f, 0.18f, 0.29f});
+            add(*m, limb, b_head, s_hair, {0.0f, 0.13f, -0.16f}, {0.08f, 0.1f, 0.08f}, {-25, 0, 0});
             break;
         case HairStyle::Bun:
-            part(e, head, "hair", ball, hair, {0.0f, 0.24f, -0.02f}, {0.28f, 0.18f, 0.29f});
-            part(e, head, "bun", ball, hair, {0.0f, 0.33f, -0.08f}, {0.13f, 0.13f, 0.13f});
+            add(*m, ball, b_head, s_hair, {0.0f, 0.24f, -0.02f}, {0.28f, 0.18f, 0.29f});
+            add(*m, ball, b_head, s_hair, {0.0f, 0.33f, -0.08f}, {0.13f, 0.13f, 0.13f});
             break;
         case HairStyle::Buzz:
-            part(e, head, "hair", ball, hair, {0.0f, 0.22f, -0.01f}, {0.27f, 0.2f, 0.28f});
+            add(*m, ball, b_head, s_hair, {0.0f, 0.22f, -0.01f}, {0.27f, 0.2f, 0.28f});
             break;
         case HairStyle::Bald:
             break;
     }
-
     for (int side = 0; side < 2; ++side) {
-        const float x = side == 0 ? -1.0f : 1.0f;
-        GameObject& arm = joint(e, spine, side == 0 ? humanoid::k_arm_l : humanoid::k_arm_r,
-                                {x * (0.205f * w + 0.045f), 0.49f, 0.0f});
-        part(e, arm, "upper_arm", limb, top, {0.0f, -0.14f, 0.0f}, {0.11f * w, 0.16f, 0.11f * w});
-        GameObject& fore =
-            joint(e, arm, side == 0 ? humanoid::k_forearm_l : humanoid::k_forearm_r, {0.0f, -0.29f, 0.0f});
-        part(e, fore, "forearm", limb, skin, {0.0f, -0.13f, 0.0f}, {0.095f * w, 0.14f, 0.095f * w});
-        part(e, fore, "hand", ball, skin, {0.0f, -0.29f, 0.0f}, {0.11f, 0.12f, 0.11f});
+        const Bone arm = side == 0 ? b_arm_l : b_arm_r;
+        const Bone fore = side == 0 ? b_forearm_l : b_forearm_r;
+        const Bone leg = side == 0 ? b_leg_l : b_leg_r;
+        const Bone shin = side == 0 ? b_shin_l : b_shin_r;
+        add(*m, limb, arm, s_top, {0.0f, -0.14f, 0.0f}, {0.11f * w, 0.16f, 0.11f * w});
+        add(*m, limb, fore, s_skin, {0.0f, -0.13f, 0.0f}, {0.095f * w, 0.14f, 0.095f * w});
+        add(*m, box, fore, s_skin, {0.0f, -0.3f, 0.0f}, {0.085f, 0.1f, 0.085f});
         if (look.pistol && side == 1) {
-            static const MaterialPtr metal = solid({0.1f, 0.1f, 0.12f, 1.0f}, "pistol");
             // Barrel along the forearm, grip across it.
-            part(e, fore, "pistol", box, metal, {0.0f, -0.36f, 0.03f}, {0.045f, 0.2f, 0.06f});
-            part(e, fore, "pistol_grip", box, metal, {0.0f, -0.3f, 0.07f}, {0.04f, 0.05f, 0.09f});
+            add(*m, box, fore, s_metal, {0.0f, -0.36f, 0.03f}, {0.045f, 0.2f, 0.06f});
+            add(*m, box, fore, s_metal, {0.0f, -0.3f, 0.07f}, {0.04f, 0.05f, 0.09f});
         }
-        GameObject& leg =
-            joint(e, hips, side == 0 ? humanoid::k_leg_l : humanoid::k_leg_r, {x * 0.1f * w, -0.02f, 0.0f});
-        part(e, leg, "thigh", limb, bottom, {0.0f, -0.22f, 0.0f}, {0.15f * w, 0.24f, 0.15f * w});
-        GameObject& shin =
-            joint(e, leg, side == 0 ? humanoid::k_shin_l : humanoid::k_shin_r, {0.0f, -0.44f, 0.0f});
-        part(e, shin, "shin", limb, bottom, {0.0f, -0.21f, 0.0f}, {0.13f * w, 0.23f, 0.13f * w});
-        part(e, shin, "foot", box, shoes, {0.0f, -0.44f, 0.05f}, {0.11f * w, 0.08f, 0.24f});
+        add(*m, limb, leg, s_bottom, {0.0f, -0.22f, 0.0f}, {0.15f * w, 0.24f, 0.15f * w});
+        add(*m, limb, shin, s_bottom, {0.0f, -0.21f, 0.0f}, {0.13f * w, 0.23f, 0.13f * w});
+        add(*m, box, shin, s_shoes, {0.0f, -0.44f, 0.05f}, {0.11f * w, 0.08f, 0.24f});
     }
+    m->bone_count = k_bone_count;
+    m->changed();
+    cache[key] = m;
+    return m;
+}
+
+}  // namespace
+
+GameObject& build_character(Engine& e, GameObject& parent, const CharacterLook& look) {
+    const float w = width_of(look.body);
+    GameObject& body = e.create_object("body", &parent);
+    body.transform().set_local_scale(Vec3{height_of(look.body)});
+
+    std::vector<GameObject*> bones(k_bone_count, nullptr);
+    for (std::uint32_t b = 0; b < k_bone_count; ++b) {
+        const int p = k_bone_parent[b];
+        GameObject& on = p < 0 ? body : *bones[static_cast<std::size_t>(p)];
+        bones[b] = &joint(e, on, joint_name(static_cast<Bone>(b)), joint_position(static_cast<Bone>(b), w));
+    }
+    auto& skin = body.add_component<SkinnedMeshRenderer>();
+    skin.set_mesh(body_mesh(look, false));
+    skin.set_far_mesh(body_mesh(look, true));
+    skin.set_bones(bones, std::vector<int>(std::begin(k_bone_parent), std::end(k_bone_parent)));
+    skin.colors = {look.skin,
+                   look.top,
+                   look.bottom,
+                   look.shoes,
+                   look.hair_color,
+                   Color{0.05f, 0.05f, 0.07f, 1.0f},
+                   Color{0.97f, 0.97f, 0.97f, 1.0f},
+                   Color{0.1f, 0.1f, 0.12f, 1.0f}};
     auto& shadow = body.add_component<BlobShadow>();
-    shadow.radius = 0.42f * w;
+    shadow.radius = 0.42f * w / height_of(look.body);
 
     if (Animator* a = parent.get_component<Animator>()) {
         a->rebind();

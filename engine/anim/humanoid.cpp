@@ -91,7 +91,7 @@ Pose guard() {
     return p;
 }
 
-using ClipMap = std::map<std::string, ClipPtr, std::less<>>;
+using ClipMap = std::map<std::string, AnimationClipPtr, std::less<>>;
 
 ClipMap build_clips() {
     ClipMap m;
@@ -539,14 +539,14 @@ const ClipMap& clips() {
     return m;
 }
 
-ClipPtr get(std::string_view name) {
+AnimationClipPtr get(std::string_view name) {
     const auto it = clips().find(name);
     return it == clips().end() ? nullptr : it->second;
 }
 
 }  // namespace
 
-ClipPtr clip(std::string_view name) {
+AnimationClipPtr clip(std::string_view name) {
     return get(name);
 }
 

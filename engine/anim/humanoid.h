@@ -32,7 +32,7 @@ std::vector<std::string> state_names();
 // Every bool parameter's name.
 std::vector<std::string> parameter_names();
 // A clip by its name ("run", "stand", "idle3", "Jump" …), null if unknown.
-ClipPtr clip(std::string_view name);
+AnimationClipPtr clip(std::string_view name);
 // Five alternative standing poses: each replaces the "Idle" state's standing clip.
 const std::vector<OverridePtr>& standing_overrides();
 

@@ -46,9 +46,10 @@ class Component : public Object {
     virtual void awake() {}
     virtual void on_enable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void late_update() {}
-    virtual void fixed_update() {}
+    // The defaults note that they are not overridden, so the engine stops calling them.
+    virtual void update() { m_no_update = true; }
+    virtual void late_update() { m_no_late_update = true; }
+    virtual void fixed_update() { m_no_fixed_update = true; }
     virtual void on_disable() {}
     virtual void on_destroy() {}
     virtual void on_collision_enter(const Collision&) {}
@@ -67,6 +68,11 @@ class Component : public Object {
     bool m_live = false;  // between on_enable and on_disable
     bool m_destroying = false;
     bool m_start_queued = false;
+    bool m_unregistered = false;  // left the engine's lists; freed with its object
+    bool m_no_update = false;
+    bool m_no_late_update = false;
+    bool m_no_fixed_update = false;
+    int m_routines = 0;  // routines started by this component that have not ended
 };
 
 // Delivers contact and pause moments; used by the physics and platform layers.

@@ -162,6 +162,9 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
 
 void Engine::register_component(Component& c) {
     m_components.push_back(&c);
+    m_update_list.push_back(&c);
+    m_fixed_list.push_back(&c);
+    m_late_list.push_back(&c);
     m_by_type[std::type_index(typeid(c))].push_back(&c);
     if (m_batch_depth > 0) {
         m_batch_components.push_back(&c);
@@ -259,14 +262,10 @@ std::vector<GameObject*> Engine::mark_destroying(GameObject& object) {
     return subtree;
 }
 
-void Engine::unregister_component(Component* c) {
-    auto& list = m_by_type[std::type_index(typeid(*c))];
-    list.erase(std::remove(list.begin(), list.end(), c), list.end());
-    std::replace(m_components.begin(), m_components.end(), c, static_cast<Component*>(nullptr));
-    m_start_queue.erase(std::remove(m_start_queue.begin(), m_start_queue.end(), c), m_start_queue.end());
-}
-
 void Engine::destroy(Component& component) {
+    if (component.m_destroying) {
+        return;
+    }
     component.m_destroying = true;
     stop_routines_of(component);
     if (component.m_live) {
@@ -277,6 +276,11 @@ void Engine::destroy(Component& component) {
         component.on_destroy();
     }
     m_needs_compact = true;
+}
+
+void Engine::unregister_component(Component* c) {
+    // The lists drop it in one pass at the end of the frame (release_destroyed).
+    c->m_unregistered = true;
 }
 
 void Engine::collect_subtree(GameObject& object, std::vector<GameObject*>& out) {
@@ -382,11 +386,13 @@ void Engine::flush_destroyed() {
         std::vector<ObjectId> marked;
         marked.swap(m_marked);
         for (const ObjectId id : marked) {
-            if (auto* g = static_cast<GameObject*>(ObjectRegistry::global().get(id))) {
+            if (auto* g = static_cast<GameObject*>(ObjectRegistry::global().get(id));
+                g && !g->m_pending_free) {
                 destroy_now(*g);
             }
         }
     }
+    release_destroyed();
     if (m_needs_compact) {
         compact();
     }
@@ -417,37 +423,74 @@ void Engine::destroy_now(GameObject& object) {
         for (const auto& c : g->m_components) {
             unregister_component(c.get());
         }
-        g->m_transform.m_children.clear();
-        g->m_transform.m_parent = nullptr;
-        for (auto& owned : m_objects) {
-            if (owned.get() == g) {
-                owned.reset();
-                break;
-            }
+        g->m_pending_free = true;
+        m_free_list.push_back(g);
+    }
+}
+
+void Engine::release_destroyed() {
+    if (m_free_list.empty()) {
+        return;
+    }
+    drop_unregistered();
+    std::unordered_map<GameObject*, std::unique_ptr<GameObject>> doomed;
+    for (auto& owned : m_objects) {
+        if (owned && owned->m_pending_free) {
+            GameObject* raw = owned.get();
+            doomed.emplace(raw, std::move(owned));
         }
     }
-    m_needs_compact = true;
+    m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), nullptr), m_objects.end());
+    std::vector<GameObject*> order;
+    order.swap(m_free_list);
+    for (GameObject* g : order) {
+        g->m_transform.m_children.clear();
+        g->m_transform.m_parent = nullptr;
+        doomed.erase(g);
+    }
+}
+
+void Engine::drop_unregistered() {
+    const auto gone = [](const Component* c) { return c == nullptr || c->m_unregistered; };
+    m_components.erase(std::remove_if(m_components.begin(), m_components.end(), gone), m_components.end());
+    for (auto* list : {&m_update_list, &m_fixed_list, &m_late_list}) {
+        list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
+    }
+    for (auto& [type, list] : m_by_type) {
+        list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
+    }
+    m_start_queue.erase(std::remove_if(m_start_queue.begin(), m_start_queue.end(), gone),
+                        m_start_queue.end());
+    m_batch_components.erase(std::remove_if(m_batch_components.begin(), m_batch_components.end(), gone),
+                             m_batch_components.end());
 }
 
 void Engine::compact() {
     m_needs_compact = false;
-    // Components destroyed on their own (destroy(Component&)) leave their object here.
+    // Components destroyed on their own (destroy(Component&)) leave the lists, then their object.
+    std::vector<GameObject*> holders;
     for (const auto& g : m_objects) {
-        if (!g) {
+        if (!g || g->m_destroying) {
             continue;
         }
-        auto& comps = g->m_components;
-        for (auto it = comps.begin(); it != comps.end();) {
-            if ((*it)->m_destroying && !g->m_destroying) {
-                unregister_component(it->get());
-                it = comps.erase(it);
-            } else {
-                ++it;
+        bool holds = false;
+        for (const auto& c : g->m_components) {
+            if (c->m_destroying) {
+                unregister_component(c.get());
+                holds = true;
             }
         }
+        if (holds) {
+            holders.push_back(g.get());
+        }
     }
-    m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), nullptr), m_objects.end());
-    m_components.erase(std::remove(m_components.begin(), m_components.end(), nullptr), m_components.end());
+    drop_unregistered();
+    for (GameObject* g : holders) {
+        auto& comps = g->m_components;
+        comps.erase(
+            std::remove_if(comps.begin(), comps.end(), [](const auto& c) { return c->m_unregistered; }),
+            comps.end());
+    }
 }
 
 // --- scenes -------------------------------------------------------------------------------------
@@ -496,7 +539,7 @@ void Engine::unload_scene_objects() {
             destroy_now(*g);
         }
     }
-    compact();
+    release_destroyed();
 }
 
 void Engine::perform_scene_load(int build_index) {
@@ -546,6 +589,7 @@ RoutineRef Engine::start_routine(Component& owner, Routine routine) {
     entry->status = std::make_shared<RoutineStatus>();
     RoutineRef ref(entry->status);
     RoutineEntry* raw = entry.get();
+    ++owner.m_routines;
     m_routines.push_back(std::move(entry));
     step_routine(*raw);
     return ref;
@@ -574,6 +618,9 @@ void Engine::finish_entry(RoutineEntry& e, RoutineState state) {
     if (e.handle) {
         e.handle.destroy();
         e.handle = {};
+        if (auto* owner = static_cast<Component*>(ObjectRegistry::global().get(e.owner))) {
+            --owner->m_routines;
+        }
     }
     e.status->state = state;
 }
@@ -612,6 +659,9 @@ void Engine::resume_routines() {
 }
 
 void Engine::stop_routines_of(const Component& owner) {
+    if (owner.m_routines == 0) {
+        return;
+    }
     const ObjectId id = owner.id();
     for (auto& e : m_routines) {
         if (e->handle && e->owner == id && !e->aborted) {
@@ -658,6 +708,29 @@ void Engine::run_pending_starts() {
     }
 }
 
+void Engine::run_moment(std::vector<Component*>& list, bool Component::*unused, void (Component::*moment)()) {
+    // Components added meanwhile wait for their start, so only those listed now are run.
+    const std::size_t n = list.size();
+    bool prune = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (c->m_unregistered || c->*unused) {
+            prune = true;
+            continue;
+        }
+        if (c->m_live && c->m_started && !c->m_destroying) {
+            (c->*moment)();
+            prune = prune || c->*unused;
+        }
+    }
+    // A component whose moment is the engine's default is never asked again.
+    if (prune) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [unused](const Component* c) { return c->m_unregistered || c->*unused; }),
+                   list.end());
+    }
+}
+
 void Engine::frame(double dt) {
     if (dt < 0.0) {
         dt = 0.0;
@@ -681,13 +754,7 @@ void Engine::frame(double dt) {
         m_in_fixed = true;
         m_input.set_in_fixed_step(true);
         run_pending_starts();
-        const std::size_t n = m_components.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = m_components[i];
-            if (c && c->m_live && c->m_started && !c->m_destroying) {
-                c->fixed_update();
-            }
-        }
+        run_moment(m_fixed_list, &Component::m_no_fixed_update, &Component::fixed_update);
         for (EngineSystem* s : systems) {
             s->fixed_step(fixed_delta_time());
         }
@@ -701,28 +768,12 @@ void Engine::frame(double dt) {
     }
 
     run_pending_starts();
-    {
-        const std::size_t n = m_components.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = m_components[i];
-            if (c && c->m_live && c->m_started && !c->m_destroying) {
-                c->update();
-            }
-        }
-    }
+    run_moment(m_update_list, &Component::m_no_update, &Component::update);
     resume_routines();
     for (EngineSystem* s : sorted_systems()) {
         s->frame_update(m_delta);
     }
-    {
-        const std::size_t n = m_components.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = m_components[i];
-            if (c && c->m_live && c->m_started && !c->m_destroying) {
-                c->late_update();
-            }
-        }
-    }
+    run_moment(m_late_list, &Component::m_no_late_update, &Component::late_update);
     for (EngineSystem* s : sorted_systems()) {
         s->late_frame(m_delta);
     }

@@ -189,6 +189,9 @@ class Engine {
     void destroy_now(GameObject& object);
     std::vector<GameObject*> mark_destroying(GameObject& object);
     void unregister_component(Component* c);
+    void release_destroyed();
+    void run_moment(std::vector<Component*>& list, bool Component::*unused, void (Component::*moment)());
+    void drop_unregistered();
     void collect_subtree(GameObject& object, std::vector<GameObject*>& out);
     void perform_scene_load(int build_index);
     void unload_scene_objects();
@@ -212,9 +215,15 @@ class Engine {
 
     std::vector<std::unique_ptr<GameObject>> m_objects;  // creation order
     std::vector<Component*> m_components;                // creation order; null once removed
+    // Components asked for each moment, in creation order; those that keep the engine's default
+    // moment drop out after their first call.
+    std::vector<Component*> m_update_list;
+    std::vector<Component*> m_fixed_list;
+    std::vector<Component*> m_late_list;
     std::unordered_map<std::type_index, std::vector<Component*>> m_by_type;
     std::vector<Component*> m_start_queue;
     std::vector<ObjectId> m_marked;
+    std::vector<GameObject*> m_free_list;  // destroyed this frame, children before parents
     std::vector<DelayedDestroy> m_delayed;
     std::vector<Component*> m_batch_components;
     int m_batch_depth = 0;

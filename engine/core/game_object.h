@@ -127,6 +127,7 @@ class GameObject : public Object {
     bool m_active_self = true;
     bool m_active_in_hierarchy = true;
     bool m_destroying = false;
+    bool m_pending_free = false;
     Transform m_transform;
     std::vector<std::unique_ptr<Component>> m_components;
 };

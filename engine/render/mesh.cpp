@@ -152,6 +152,7 @@ Mesh::Mesh(const Mesh& other)
     : name(other.name),
       vertices(other.vertices),
       indices(other.indices),
+      bone_count(other.bone_count),
       m_id(next_id()),
       m_min(other.m_min),
       m_max(other.m_max) {}
@@ -207,7 +208,7 @@ void Mesh::set_color(const Vec3& color) {
     }
 }
 
-void Mesh::append(const Mesh& other, const Mat4& transform) {
+void Mesh::append(const Mesh& other, const Mat4& transform, std::uint32_t bone, std::uint32_t slot) {
     const auto base = static_cast<std::uint32_t>(vertices.size());
     const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(transform)));
     const bool mirrored = glm::determinant(glm::mat3(transform)) < 0.0f;
@@ -215,6 +216,8 @@ void Mesh::append(const Mesh& other, const Mat4& transform) {
         MeshVertex w = v;
         w.position = Vec3(transform * Vec4(v.position, 1.0f));
         w.normal = glm::normalize(normal_matrix * v.normal);
+        w.bone = bone;
+        w.slot = slot;
         vertices.push_back(w);
     }
     for (std::size_t i = 0; i + 2 < other.indices.size(); i += 3) {
@@ -315,15 +318,24 @@ std::shared_ptr<Mesh> Mesh::cylinder(float radius, float height, int segments) {
 }
 
 std::shared_ptr<Mesh> Mesh::plane(float width, float depth) {
+    // A grid of squares about 8 units wide: fog is worked out per vertex, so a big floor needs
+    // corners along its length.
     auto m = std::make_shared<Mesh>("plane");
-    const float hx = width * 0.5f;
-    const float hz = depth * 0.5f;
-    const std::uint32_t a = m->add_vertex({-hx, 0.0f, -hz});
-    const std::uint32_t b = m->add_vertex({hx, 0.0f, -hz});
-    const std::uint32_t c = m->add_vertex({hx, 0.0f, hz});
-    const std::uint32_t d = m->add_vertex({-hx, 0.0f, hz});
-    m->add_triangle(a, b, c, vec3::up);
-    m->add_triangle(a, c, d, vec3::up);
+    const int nx = std::clamp(static_cast<int>(std::ceil(width / 8.0f)), 1, 32);
+    const int nz = std::clamp(static_cast<int>(std::ceil(depth / 8.0f)), 1, 32);
+    for (int j = 0; j <= nz; ++j) {
+        for (int i = 0; i <= nx; ++i) {
+            m->add_vertex({width * (static_cast<float>(i) / static_cast<float>(nx) - 0.5f), 0.0f,
+                           depth * (static_cast<float>(j) / static_cast<float>(nz) - 0.5f)});
+        }
+    }
+    const auto at = [nx](int i, int j) { return static_cast<std::uint32_t>(j * (nx + 1) + i); };
+    for (int j = 0; j < nz; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            m->add_triangle(at(i, j), at(i + 1, j), at(i + 1, j + 1), vec3::up);
+            m->add_triangle(at(i, j), at(i + 1, j + 1), at(i, j + 1), vec3::up);
+        }
+    }
     m->smooth_normals();
     m->changed();
     return m;
@@ -476,7 +488,7 @@ const std::shared_ptr<Mesh>& Mesh::unit_box() {
 }
 
 const std::shared_ptr<Mesh>& Mesh::unit_sphere() {
-    static const std::shared_ptr<Mesh> m = sphere(0.5f, 10, 6);
+    static const std::shared_ptr<Mesh> m = sphere(0.5f, 8, 5);
     return m;
 }
 
@@ -486,7 +498,8 @@ const std::shared_ptr<Mesh>& Mesh::unit_cylinder() {
 }
 
 const std::shared_ptr<Mesh>& Mesh::unit_capsule() {
-    static const std::shared_ptr<Mesh> m = capsule(0.5f, 2.0f, 8, 2);
+    // Six sides and pointed caps: crowds draw hundreds of these every frame.
+    static const std::shared_ptr<Mesh> m = capsule(0.5f, 2.0f, 6, 1);
     return m;
 }
 

@@ -16,6 +16,10 @@ struct MeshVertex {
     Vec3 normal{0.0f, 1.0f, 0.0f};
     // Multiplies the material colour (white by default).
     Vec3 color{1.0f};
+    // Skinned meshes: the bone that carries the vertex (its position is in that bone's axes)
+    // and the renderer's colour slot it takes.
+    std::uint32_t bone = 0;
+    std::uint32_t slot = 0;
 };
 
 enum class CandyShape { Circle, Triangle, Star, Umbrella };
@@ -49,8 +53,11 @@ class Mesh {
     // Sets every normal to the average of the faces around it.
     void smooth_normals();
     void set_color(const Vec3& color);
-    // Appends another mesh moved by `transform`.
-    void append(const Mesh& other, const Mat4& transform);
+    // Appends another mesh moved by `transform`; for skinned meshes, carried by `bone` and
+    // coloured by colour slot `slot`.
+    void append(const Mesh& other, const Mat4& transform, std::uint32_t bone = 0, std::uint32_t slot = 0);
+    // Above 0: a skinned mesh whose vertices hang on this many bones (see SkinnedMeshRenderer).
+    int bone_count = 0;
 
     // --- shapes (centred on the origin unless said otherwise) ---
     static std::shared_ptr<Mesh> box(const Vec3& size = Vec3{1.0f});
@@ -73,7 +80,8 @@ class Mesh {
     // The stamped shape's outline in the xz plane, counter-clockwise, for `radius` of the disc.
     static std::vector<Vec2> candy_outline(CandyShape shape, float radius = 0.5f);
 
-    // Shared unit shapes for the many renderers that use them.
+    // Shared unit shapes for the many renderers that use them (few triangles: the crowds use
+    // these).
     static const std::shared_ptr<Mesh>& unit_box();
     static const std::shared_ptr<Mesh>& unit_sphere();
     static const std::shared_ptr<Mesh>& unit_cylinder();

@@ -8,42 +8,12 @@
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/world_pose.h"
 
 namespace pp {
 
-namespace {
-
-struct Pose {
-    Vec3 position{0.0f};
-    Quat rotation{quat_identity};
-    Vec3 scale{1.0f};
-};
-
-Pose world_pose(const Transform& t) {
-    // Walk up once, then compose from the root down (the same rule as Transform::position()).
-    const Transform* chain[64];
-    int n = 0;
-    for (const Transform* c = &t; c && n < 64; c = c->parent_transform()) {
-        chain[n++] = c;
-    }
-    Pose p;
-    for (int i = n - 1; i >= 0; --i) {
-        const Transform& c = *chain[i];
-        p.position = p.position + p.rotation * (p.scale * c.local_position());
-        p.rotation = p.rotation * c.local_rotation();
-        p.scale = p.scale * c.local_scale();
-    }
-    return p;
-}
-
-Mat4 to_matrix(const Pose& p) {
-    Mat4 m = glm::mat4_cast(glm::normalize(p.rotation));
-    m[0] *= p.scale.x;
-    m[1] *= p.scale.y;
-    m[2] *= p.scale.z;
-    m[3] = Vec4(p.position, 1.0f);
-    return m;
-}
+namespace {}  // namespace
 
 struct Frustum {
     Vec4 planes[6];
@@ -76,6 +46,8 @@ struct Frustum {
     }
 };
 
+namespace {
+
 // Centre and radius of a mesh's bounds under a world matrix.
 void world_sphere(const Mesh& mesh, const Mat4& model, Vec3& centre, float& radius) {
     centre = Vec3(model * Vec4(mesh.bounds_center(), 1.0f));
@@ -101,7 +73,7 @@ const Mesh& particle_mesh(ParticleShape shape) {
 }  // namespace
 
 Mat4 world_matrix(const Transform& t) {
-    return to_matrix(world_pose(t));
+    return world_pose_of(t).matrix();
 }
 
 RenderSystem::RenderSystem(Engine& engine) : m_engine(engine) {}
@@ -216,6 +188,12 @@ void RenderSystem::build_draw_list(const Camera& camera, DrawList& out) const {
         push(item, mat->is_transparent());
     }
 
+    const float tan_half_fov =
+        std::tan(0.5f * std::clamp(camera.field_of_view, 0.01f, 179.0f) * 0.01745329252f);
+    for (const SkinnedMeshRenderer* sr : m_skinned) {
+        add_skinned(*sr, frustum, eye, tan_half_fov, out);
+    }
+
     for (const ParticleSystem* ps : m_particles) {
         const ParticleSettings& s = ps->settings;
         const Mesh& mesh = particle_mesh(s.shape);
@@ -291,6 +269,29 @@ void RenderSystem::build_draw_list(const Camera& camera, DrawList& out) const {
         if (o->game_object().is_destroying()) {
             continue;
         }
+        for (const SkinnedMeshRenderer* sr :
+             o->game_object().get_components_in_children<SkinnedMeshRenderer>()) {
+            if (!sr->is_active_and_enabled()) {
+                continue;
+            }
+            // Its rim goes with its mesh: one culled out of view has none to show.
+            int index = -1;
+            for (std::size_t k = 0; k < out.skinned.size(); ++k) {
+                if (out.skinned[k].source == sr) {
+                    index = static_cast<int>(k);
+                    break;
+                }
+            }
+            if (index < 0) {
+                continue;
+            }
+            OutlineItem item;
+            item.mesh = out.skinned[static_cast<std::size_t>(index)].mesh;
+            item.color = o->color;
+            item.width = o->width;
+            item.skinned = index;
+            out.outlines.push_back(item);
+        }
         for (const MeshRenderer* mr : o->game_object().get_components_in_children<MeshRenderer>()) {
             if (!mr->is_active_and_enabled() || !mr->mesh() || mr->mesh()->indices.empty()) {
                 continue;
@@ -303,6 +304,45 @@ void RenderSystem::build_draw_list(const Camera& camera, DrawList& out) const {
             out.outlines.push_back(item);
         }
     }
+}
+
+void RenderSystem::add_skinned(const SkinnedMeshRenderer& sr, const Frustum& frustum, const Vec3& eye,
+                               float tan_half_fov, DrawList& out) const {
+    const Mesh* mesh = sr.mesh().get();
+    if (!mesh || mesh->indices.empty() || sr.bones().empty() || sr.game_object().is_destroying()) {
+        return;
+    }
+    const GameObject* root_bone = sr.bones().front().get();
+    if (!root_bone) {
+        return;
+    }
+    const Vec3 centre = root_bone->transform().position();
+    const float radius = sr.bounds_radius * std::abs(sr.transform().lossy_scale().x);
+    if (frustum.sphere_outside(centre, radius)) {
+        ++out.culled;
+        return;
+    }
+    SkinnedItem item;
+    item.distance = glm::length(centre - eye);
+    item.mesh = mesh;
+    // Share of the screen's height the bounds cover.
+    if (sr.far_mesh() && 2.0f * radius < sr.far_below * 2.0f * item.distance * tan_half_fov) {
+        item.mesh = sr.far_mesh().get();
+    }
+    item.first_bone = out.bone_matrices.size();
+    if (!sr.bone_matrices(out.bone_matrices)) {
+        return;
+    }
+    item.first_color = out.slot_colors.size();
+    // Always a full set of slots, white past the renderer's own, so the GPU needs no count.
+    for (std::size_t k = 0; k < k_skin_color_slots; ++k) {
+        out.slot_colors.push_back(k < sr.colors.size() ? sr.colors[k] : Color{1.0f, 1.0f, 1.0f, 1.0f});
+    }
+    item.color_count = k_skin_color_slots;
+    item.emission = sr.emission;
+    item.fog = sr.receive_fog;
+    item.source = &sr;
+    out.skinned.push_back(item);
 }
 
 void RenderSystem::render() {
@@ -323,7 +363,7 @@ void RenderSystem::render() {
     RenderStats stats;
     for (const Camera* cam : cameras_in_order()) {
         build_draw_list(*cam, m_list);
-        stats.items += m_list.opaque.size() + m_list.transparent.size();
+        stats.items += m_list.opaque.size() + m_list.transparent.size() + m_list.skinned.size();
         stats.culled += m_list.culled;
         ++stats.cameras;
         m_backend->draw(camera_view(*cam), lighting(), m_list);

@@ -18,6 +18,8 @@ class BlobShadow;
 class Outline;
 class ParticleSystem;
 class LineRenderer;
+class SkinnedMeshRenderer;
+struct Frustum;
 
 // One mesh to draw with a colour at a world pose.
 struct DrawItem {
@@ -38,11 +40,27 @@ struct ShadowItem {
     float opacity = 0.5f;
 };
 
+inline constexpr std::size_t k_skin_color_slots = 8;
+
+// A skinned mesh: its bones' world matrices and its colour slots live in the list's arrays.
+struct SkinnedItem {
+    const Mesh* mesh = nullptr;
+    std::size_t first_bone = 0;
+    std::size_t first_color = 0;
+    std::size_t color_count = 0;
+    float emission = 0.0f;
+    bool fog = true;
+    float distance = 0.0f;
+    const Component* source = nullptr;
+};
+
 struct OutlineItem {
     const Mesh* mesh = nullptr;
     Mat4 model{1.0f};
     Color color{};
     float width = 4.0f;
+    // Index into DrawList::skinned for a skinned mesh (then `model` is unused), else -1.
+    int skinned = -1;
 };
 
 struct DrawList {
@@ -50,9 +68,15 @@ struct DrawList {
     std::vector<DrawItem> transparent;  // back to front
     std::vector<ShadowItem> shadows;
     std::vector<OutlineItem> outlines;
+    std::vector<SkinnedItem> skinned;
+    std::vector<Mat4> bone_matrices;
+    std::vector<Color> slot_colors;
     std::size_t culled = 0;
     void clear() {
         opaque.clear();
+        skinned.clear();
+        bone_matrices.clear();
+        slot_colors.clear();
         transparent.clear();
         shadows.clear();
         outlines.clear();
@@ -83,7 +107,7 @@ struct CameraView {
 
 struct RenderStats {
     std::size_t cameras = 0;
-    std::size_t items = 0;
+    std::size_t items = 0;  // meshes, skinned meshes, particles and line pieces
     std::size_t culled = 0;
     std::size_t draw_calls = 0;
     std::size_t triangles = 0;
@@ -138,6 +162,8 @@ class RenderSystem final : public EngineSystem {
   private:
     template <class T>
     std::vector<T*>& list_of();
+    void add_skinned(const SkinnedMeshRenderer& sr, const Frustum& frustum, const Vec3& eye,
+                     float tan_half_fov, DrawList& out) const;
 
     Engine& m_engine;
     std::vector<Camera*> m_cameras;
@@ -148,6 +174,7 @@ class RenderSystem final : public EngineSystem {
     std::vector<Outline*> m_outlines;
     std::vector<ParticleSystem*> m_particles;
     std::vector<LineRenderer*> m_lines;
+    std::vector<SkinnedMeshRenderer*> m_skinned;
     std::unique_ptr<RenderBackend> m_backend;
     bool m_backend_failed = false;
     RenderStats m_stats;
@@ -185,6 +212,10 @@ inline std::vector<ParticleSystem*>& RenderSystem::list_of<ParticleSystem>() {
 template <>
 inline std::vector<LineRenderer*>& RenderSystem::list_of<LineRenderer>() {
     return m_lines;
+}
+template <>
+inline std::vector<SkinnedMeshRenderer*>& RenderSystem::list_of<SkinnedMeshRenderer>() {
+    return m_skinned;
 }
 
 // The world pose of a transform as a matrix, built the way Transform composes positions.

@@ -1,5 +1,7 @@
 #include "game/shell/UiManager.h"
 
+#include "game/redlight/PlayerController.h"
+
 #include <cmath>
 #include <string>
 
@@ -76,7 +78,10 @@ void UiManager::btnstart() {
 void UiManager::Okay() {
     set_active(tutorial, false);
     SoundManager::play_sound("click");
-    // >>> GmRun (red-light level): set GmRun of the scene's PlayerController here.
+    // A level bound to this button holds the runner.
+    if (PlayerController* runner = find_object_of_type<PlayerController>()) {
+        runner->GmRun = true;
+    }
     show_gameplay();
 }
 

@@ -133,8 +133,8 @@ std::vector<Sounds> make_sound_table() {
         t.push_back(entry("enem", make_enem(), 1.0f));
         t.push_back(entry("red", make_red(), 0.9f));
         t.push_back(entry("search", make_search(), 0.8f));
-        t.push_back(entry("fire1", make_fire("fire1", 160.0f, 3u), 1.0f));
-        t.push_back(entry("fire2", make_fire("fire2", 120.0f, 5u), 1.0f));
+        t.push_back(entry("fire1", make_fire("fire1", 160.0f, 3u), 0.6f));
+        t.push_back(entry("fire2", make_fire("fire2", 120.0f, 5u), 0.6f));
         t.push_back(entry("hit1", make_hit1(), 0.9f));
         t.push_back(entry("hit2", make_hit2(), 0.9f));
         t.push_back(entry("lose", make_lose(), 1.0f));

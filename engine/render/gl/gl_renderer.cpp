@@ -31,6 +31,14 @@ struct Instance {
 };
 static_assert(sizeof(Instance) == 96, "instance layout is read by the shaders as 6 vec4s");
 
+// A skinned mesh's instance: where its bones and colours start in the buffer texture.
+struct SkinInstance {
+    float first_bone_texel;
+    float first_color_texel;
+    float emission;
+    float fog;
+};
+
 constexpr GLuint k_instance_first_location = 3;
 constexpr int k_instance_vec4s = 6;
 
@@ -38,9 +46,10 @@ const void* offset_ptr(std::size_t bytes) {
     return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes));
 }
 
-GLuint compile(GLenum type, const char* source, Log& log) {
+GLuint compile(GLenum type, std::initializer_list<const char*> parts, Log& log) {
+    const std::vector<const char*> sources(parts);
     const GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    glShaderSource(s, static_cast<GLsizei>(sources.size()), sources.data(), nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -54,9 +63,10 @@ GLuint compile(GLenum type, const char* source, Log& log) {
     return s;
 }
 
-GLuint link(const char* vs_source, const char* fs_source, Log& log) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, vs_source, log);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fs_source, log);
+GLuint link(std::initializer_list<const char*> vertex, std::initializer_list<const char*> fragment,
+            Log& log) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, log);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, log);
     if (!vs || !fs) {
         if (vs) {
             glDeleteShader(vs);
@@ -96,6 +106,61 @@ void put(Instance& inst, const Mat4& model, const Color& color, float emission, 
     inst.params[3] = 0.0f;
 }
 
+// What the GPU gets of a mesh vertex: the face normal of the triangle it is the last corner of.
+struct GpuVertex {
+    Vec3 position;
+    Vec3 smooth_normal;
+    Vec3 color;
+    Vec3 face_normal;
+    Vec2 skin;  // bone, colour slot
+};
+
+// Gives every triangle its own last corner to carry its face normal (flat attributes come from
+// the last corner), sharing vertices where that is free and copying one where it is not.
+void flatten(const Mesh& mesh, std::vector<GpuVertex>& vertices, std::vector<std::uint32_t>& indices) {
+    vertices.clear();
+    indices.clear();
+    vertices.reserve(mesh.vertices.size() + mesh.indices.size() / 3);
+    for (const MeshVertex& v : mesh.vertices) {
+        vertices.push_back(GpuVertex{v.position, v.normal, v.color, v.normal,
+                                     Vec2{static_cast<float>(v.bone), static_cast<float>(v.slot)}});
+    }
+    std::vector<char> taken(mesh.vertices.size(), 0);
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        std::uint32_t c[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
+        // Positions of a skinned mesh are in their bones' axes; triangles never span two bones.
+        const Vec3 n = glm::cross(mesh.vertices[c[1]].position - mesh.vertices[c[0]].position,
+                                  mesh.vertices[c[2]].position - mesh.vertices[c[0]].position);
+        const float len = glm::length(n);
+        const Vec3 face = len > 1e-20f ? n / len : vec3::up;
+        int pick = -1;
+        for (int k = 2; k >= 0; --k) {
+            if (!taken[c[k]]) {
+                pick = k;
+                break;
+            }
+        }
+        std::uint32_t last;
+        if (pick >= 0) {
+            last = c[pick];
+            taken[last] = 1;
+            // Rotate the corners so the chosen one comes last; rotation keeps the winding.
+            while (c[2] != last) {
+                const std::uint32_t x = c[0];
+                c[0] = c[1];
+                c[1] = c[2];
+                c[2] = x;
+            }
+        } else {
+            vertices.push_back(vertices[c[2]]);
+            last = static_cast<std::uint32_t>(vertices.size() - 1);
+            c[2] = last;
+        }
+        vertices[last].face_normal = face;
+        indices.insert(indices.end(), {c[0], c[1], c[2]});
+    }
+}
+
 struct GpuMesh {
     GLuint vao = 0;
     GLuint vbo = 0;
@@ -103,21 +168,45 @@ struct GpuMesh {
     GLsizei index_count = 0;
     std::uint32_t version = 0;
     std::uint64_t last_used = 0;
+    bool skinned = false;
 };
 
 struct Batch {
     const Mesh* mesh = nullptr;
     bool double_sided = false;
-    std::size_t first = 0;  // in instances
+    std::size_t first = 0;  // in instances (rigid or skin, by the batch's kind)
     std::size_t count = 0;
+};
+
+// Uniform locations of a lit program.
+struct LitUniforms {
+    GLint view_proj = -1;
+    GLint camera = -1;
+    GLint light_dir = -1;
+    GLint light_color = -1;
+    GLint sky = -1;
+    GLint ground = -1;
+    GLint fog = -1;
+    GLint fog_range = -1;
+    GLint bones = -1;
+    void find(GLuint p) {
+        view_proj = glGetUniformLocation(p, "u_view_proj");
+        camera = glGetUniformLocation(p, "u_camera");
+        light_dir = glGetUniformLocation(p, "u_light_dir");
+        light_color = glGetUniformLocation(p, "u_light_color");
+        sky = glGetUniformLocation(p, "u_sky");
+        ground = glGetUniformLocation(p, "u_ground");
+        fog = glGetUniformLocation(p, "u_fog");
+        fog_range = glGetUniformLocation(p, "u_fog_range");
+        bones = glGetUniformLocation(p, "u_bones");
+    }
 };
 
 class GlRenderer final : public RenderBackend {
   public:
     explicit GlRenderer(Log& log) : m_log(log) {}
     ~GlRenderer() override {
-        // The context may be gone already at exit; deleting names then is harmless for GL, but
-        // skip it when nothing is current.
+        // Deleting names needs the context; at exit it may be gone already.
         if (!gl_context_current()) {
             return;
         }
@@ -125,19 +214,32 @@ class GlRenderer final : public RenderBackend {
             release(m);
         }
         glDeleteBuffers(1, &m_instance_vbo);
-        glDeleteProgram(m_lit);
-        glDeleteProgram(m_shadow);
-        glDeleteProgram(m_outline);
+        glDeleteBuffers(1, &m_skin_instance_vbo);
+        glDeleteBuffers(1, &m_bone_buffer);
+        glDeleteTextures(1, &m_bone_texture);
+        for (GLuint p : {m_lit, m_skin, m_shadow, m_outline, m_skin_outline}) {
+            glDeleteProgram(p);
+        }
     }
 
     bool init() {
-        m_lit = link(gl_shaders::k_lit_vertex, gl_shaders::k_lit_fragment, m_log);
-        m_shadow = link(gl_shaders::k_shadow_vertex, gl_shaders::k_shadow_fragment, m_log);
-        m_outline = link(gl_shaders::k_outline_vertex, gl_shaders::k_outline_fragment, m_log);
-        if (!m_lit || !m_shadow || !m_outline) {
+        using namespace gl_shaders;
+        m_lit = link({k_version, k_lighting, k_rigid_inputs, k_rigid_main}, {k_lit_fragment}, m_log);
+        m_skin = link({k_version, k_lighting, k_skinned_inputs, k_skinned_main}, {k_lit_fragment}, m_log);
+        m_shadow = link({k_shadow_vertex}, {k_shadow_fragment}, m_log);
+        m_outline = link({k_version, k_rigid_inputs, k_rigid_outline_extras, k_outline_main},
+                         {k_outline_fragment}, m_log);
+        m_skin_outline = link({k_version, k_skinned_inputs, k_skinned_outline_extras, k_outline_main},
+                              {k_outline_fragment}, m_log);
+        if (!m_lit || !m_skin || !m_shadow || !m_outline || !m_skin_outline) {
             return false;
         }
+        m_lit_u.find(m_lit);
+        m_skin_u.find(m_skin);
         glGenBuffers(1, &m_instance_vbo);
+        glGenBuffers(1, &m_skin_instance_vbo);
+        glGenBuffers(1, &m_bone_buffer);
+        glGenTextures(1, &m_bone_texture);
         return true;
     }
 
@@ -154,50 +256,11 @@ class GlRenderer final : public RenderBackend {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
         const Mat4 view_proj = cam.projection * cam.view;
-
-        // Every instance of this view goes into one buffer, uploaded once.
-        m_instances.clear();
-        m_opaque_batches.clear();
-        m_transparent_batches.clear();
-        m_outline_batches.clear();
-
-        m_order.resize(list.opaque.size());
-        for (std::size_t i = 0; i < m_order.size(); ++i) {
-            m_order[i] = i;
-        }
-        std::stable_sort(m_order.begin(), m_order.end(), [&](std::size_t a, std::size_t b) {
-            const DrawItem& x = list.opaque[a];
-            const DrawItem& y = list.opaque[b];
-            if (x.mesh != y.mesh) {
-                return x.mesh->id() < y.mesh->id();
-            }
-            return x.double_sided < y.double_sided;
-        });
-        for (const std::size_t i : m_order) {
-            add_item(list.opaque[i], m_opaque_batches);
-        }
-        const std::size_t shadow_first = m_instances.size();
-        for (const ShadowItem& s : list.shadows) {
-            Instance inst{};
-            Mat4 m(1.0f);
-            m[0][0] = 2.0f * s.radius;
-            m[2][2] = 2.0f * s.radius;
-            m[3] = Vec4(s.position, 1.0f);
-            put(inst, m, Color{0.0f, 0.0f, 0.0f, s.opacity}, 0.0f, 0.0f, 0.0f);
-            m_instances.push_back(inst);
-        }
-        for (const DrawItem& item : list.transparent) {
-            add_item(item, m_transparent_batches, /*merge_only_consecutive=*/true);
-        }
-        for (const OutlineItem& o : list.outlines) {
-            Instance inst{};
-            put(inst, o.model, o.color, 0.0f, 0.0f, o.width);
-            push_instance(inst, o.mesh, false, m_outline_batches, true);
-        }
-        if (m_instances.empty()) {
+        gather(list);
+        if (m_instances.empty() && m_skin_instances.empty()) {
             return;
         }
-        upload_instances();
+        upload();
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -209,9 +272,14 @@ class GlRenderer final : public RenderBackend {
         glFrontFace(GL_CW);
         glCullFace(GL_BACK);
 
+        if (!m_skin_batches.empty()) {
+            glUseProgram(m_skin);
+            set_lit_uniforms(m_skin_u, view_proj, cam.position, light);
+            draw_batches(m_skin_batches, true);
+        }
         glUseProgram(m_lit);
-        set_lit_uniforms(view_proj, cam.position, light);
-        draw_batches(m_opaque_batches);
+        set_lit_uniforms(m_lit_u, view_proj, cam.position, light);
+        draw_batches(m_opaque_batches, false);
 
         if (!list.shadows.empty()) {
             glUseProgram(m_shadow);
@@ -222,9 +290,7 @@ class GlRenderer final : public RenderBackend {
             glDepthMask(GL_FALSE);
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(-1.0f, -4.0f);
-            glDisable(GL_CULL_FACE);
-            Batch b{Mesh::unit_plane().get(), true, shadow_first, list.shadows.size()};
-            draw_batch(b);
+            draw_batch(Batch{Mesh::unit_plane().get(), true, m_shadow_first, list.shadows.size()}, false);
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
 
@@ -233,11 +299,11 @@ class GlRenderer final : public RenderBackend {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            draw_batches(m_transparent_batches);
+            draw_batches(m_transparent_batches, false);
         }
 
-        if (!m_outline_batches.empty()) {
-            draw_outlines(view_proj, cam, light);
+        if (!list.outlines.empty()) {
+            draw_outlines(view_proj, cam, light, list);
         }
 
         glDepthMask(GL_TRUE);
@@ -248,6 +314,7 @@ class GlRenderer final : public RenderBackend {
         glFrontFace(GL_CCW);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glBindVertexArray(0);
+        glBindTexture(GL_TEXTURE_BUFFER, 0);
         glUseProgram(0);
     }
 
@@ -271,16 +338,105 @@ class GlRenderer final : public RenderBackend {
     RenderStats stats() const override { return m_last_stats; }
 
   private:
-    void add_item(const DrawItem& item, std::vector<Batch>& batches, bool merge_only_consecutive = false) {
-        Instance inst{};
-        put(inst, item.model, item.color, item.emission, item.fog ? 1.0f : 0.0f, 0.0f);
-        push_instance(inst, item.mesh, item.double_sided, batches, merge_only_consecutive);
+    // Lays out this view's instances: opaque grouped by mesh, then shadows, then glass in its
+    // back-to-front order, then outlines; skinned meshes grouped by mesh in their own buffer,
+    // their bones and colours in the buffer texture.
+    void gather(const DrawList& list) {
+        m_instances.clear();
+        m_skin_instances.clear();
+        m_texels.clear();
+        m_opaque_batches.clear();
+        m_transparent_batches.clear();
+        m_outline_batches.clear();
+        m_skin_batches.clear();
+
+        m_order.resize(list.opaque.size());
+        for (std::size_t i = 0; i < m_order.size(); ++i) {
+            m_order[i] = i;
+        }
+        std::stable_sort(m_order.begin(), m_order.end(), [&](std::size_t a, std::size_t b) {
+            const DrawItem& x = list.opaque[a];
+            const DrawItem& y = list.opaque[b];
+            if (x.mesh != y.mesh) {
+                return x.mesh->id() < y.mesh->id();
+            }
+            if (x.double_sided != y.double_sided) {
+                return x.double_sided < y.double_sided;
+            }
+            // Near to far: hidden pixels fail the depth test before they are shaded.
+            return x.distance < y.distance;
+        });
+        for (const std::size_t i : m_order) {
+            add_item(list.opaque[i], m_opaque_batches);
+        }
+        m_shadow_first = m_instances.size();
+        for (const ShadowItem& s : list.shadows) {
+            Instance inst{};
+            Mat4 m(1.0f);
+            m[0][0] = 2.0f * s.radius;
+            m[2][2] = 2.0f * s.radius;
+            m[3] = Vec4(s.position, 1.0f);
+            put(inst, m, Color{0.0f, 0.0f, 0.0f, s.opacity}, 0.0f, 0.0f, 0.0f);
+            m_instances.push_back(inst);
+        }
+        for (const DrawItem& item : list.transparent) {
+            add_item(item, m_transparent_batches);
+        }
+        for (const OutlineItem& o : list.outlines) {
+            if (o.skinned >= 0) {
+                continue;
+            }
+            Instance inst{};
+            put(inst, o.model, o.color, 0.0f, 0.0f, o.width);
+            push_instance(inst, o.mesh, false, m_outline_batches);
+        }
+
+        // Bones first, then the colour slots, four floats a texel.
+        for (const Mat4& m : list.bone_matrices) {
+            for (int c = 0; c < 4; ++c) {
+                m_texels.push_back(m[c]);
+            }
+        }
+        const std::size_t colors_at = m_texels.size();
+        for (const Color& c : list.slot_colors) {
+            m_texels.emplace_back(c.r, c.g, c.b, c.a);
+        }
+        m_order.resize(list.skinned.size());
+        for (std::size_t i = 0; i < m_order.size(); ++i) {
+            m_order[i] = i;
+        }
+        std::stable_sort(m_order.begin(), m_order.end(), [&](std::size_t a, std::size_t b) {
+            const SkinnedItem& x = list.skinned[a];
+            const SkinnedItem& y = list.skinned[b];
+            if (x.mesh != y.mesh) {
+                return x.mesh->id() < y.mesh->id();
+            }
+            return x.distance < y.distance;
+        });
+        m_skin_instance_of.assign(list.skinned.size(), 0);
+        for (const std::size_t i : m_order) {
+            const SkinnedItem& s = list.skinned[i];
+            m_skin_instance_of[i] = m_skin_instances.size();
+            if (m_skin_batches.empty() || m_skin_batches.back().mesh != s.mesh) {
+                m_skin_batches.push_back(Batch{s.mesh, false, m_skin_instances.size(), 0});
+            }
+            m_skin_instances.push_back(SkinInstance{static_cast<float>(s.first_bone * 4),
+                                                    static_cast<float>(colors_at + s.first_color), s.emission,
+                                                    s.fog ? 1.0f : 0.0f});
+            ++m_skin_batches.back().count;
+        }
     }
 
-    void push_instance(const Instance& inst, const Mesh* mesh, bool double_sided, std::vector<Batch>& batches,
-                       bool /*consecutive*/) {
-        // Callers hand items grouped (opaque sorted, transparent in order): extend the last batch
-        // while the mesh and the face mode stay the same.
+    void add_item(const DrawItem& item, std::vector<Batch>& batches) {
+        Instance inst{};
+        put(inst, item.model, item.color, item.emission, item.fog ? 1.0f : 0.0f, 0.0f);
+        push_instance(inst, item.mesh, item.double_sided, batches);
+    }
+
+    void push_instance(const Instance& inst, const Mesh* mesh, bool double_sided,
+                       std::vector<Batch>& batches) {
+        // Items come grouped (opaque sorted, glass in its order): extend the last batch while
+        // the mesh and the face mode stay the same.
         if (batches.empty() || batches.back().mesh != mesh || batches.back().double_sided != double_sided ||
             batches.back().first + batches.back().count != m_instances.size()) {
             batches.push_back(Batch{mesh, double_sided, m_instances.size(), 0});
@@ -289,49 +445,59 @@ class GlRenderer final : public RenderBackend {
         ++batches.back().count;
     }
 
-    void upload_instances() {
-        glBindBuffer(GL_ARRAY_BUFFER, m_instance_vbo);
-        const std::size_t bytes = m_instances.size() * sizeof(Instance);
-        if (bytes > m_instance_capacity) {
-            m_instance_capacity = std::max(bytes, m_instance_capacity * 2);
+    static void stream(GLenum target, GLuint buffer, const void* data, std::size_t bytes,
+                       std::size_t& capacity) {
+        glBindBuffer(target, buffer);
+        if (bytes > capacity) {
+            capacity = std::max(bytes, capacity * 2);
         }
         // Orphan the old storage so the driver need not wait for the last frame's draws.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instance_capacity), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_instances.data());
+        glBufferData(target, static_cast<GLsizeiptr>(std::max<std::size_t>(capacity, 16)), nullptr,
+                     GL_STREAM_DRAW);
+        if (bytes > 0) {
+            glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+        }
     }
 
-    void set_lit_uniforms(const Mat4& view_proj, const Vec3& eye, const FrameLighting& l) {
-        if (m_lit_locations_ready == false) {
-            m_u_view_proj = glGetUniformLocation(m_lit, "u_view_proj");
-            m_u_camera = glGetUniformLocation(m_lit, "u_camera");
-            m_u_light_dir = glGetUniformLocation(m_lit, "u_light_dir");
-            m_u_light_color = glGetUniformLocation(m_lit, "u_light_color");
-            m_u_sky = glGetUniformLocation(m_lit, "u_sky");
-            m_u_ground = glGetUniformLocation(m_lit, "u_ground");
-            m_u_fog = glGetUniformLocation(m_lit, "u_fog");
-            m_u_fog_range = glGetUniformLocation(m_lit, "u_fog_range");
-            m_lit_locations_ready = true;
+    void upload() {
+        stream(GL_ARRAY_BUFFER, m_instance_vbo, m_instances.data(), m_instances.size() * sizeof(Instance),
+               m_instance_capacity);
+        if (!m_skin_instances.empty()) {
+            stream(GL_ARRAY_BUFFER, m_skin_instance_vbo, m_skin_instances.data(),
+                   m_skin_instances.size() * sizeof(SkinInstance), m_skin_instance_capacity);
+            stream(GL_TEXTURE_BUFFER, m_bone_buffer, m_texels.data(), m_texels.size() * sizeof(Vec4),
+                   m_bone_capacity);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_BUFFER, m_bone_texture);
+            glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, m_bone_buffer);
         }
+    }
+
+    void set_lit_uniforms(const LitUniforms& u, const Mat4& view_proj, const Vec3& eye,
+                          const FrameLighting& l) {
         const Vec3 dir =
             glm::length(l.light_direction) > 1e-6f ? glm::normalize(l.light_direction) : vec3::down;
-        glUniformMatrix4fv(m_u_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-        glUniform3f(m_u_camera, eye.x, eye.y, eye.z);
-        glUniform3f(m_u_light_dir, dir.x, dir.y, dir.z);
-        glUniform3f(m_u_light_color, l.light_color.r * l.light_intensity, l.light_color.g * l.light_intensity,
+        glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+        glUniform3f(u.camera, eye.x, eye.y, eye.z);
+        glUniform3f(u.light_dir, dir.x, dir.y, dir.z);
+        glUniform3f(u.light_color, l.light_color.r * l.light_intensity, l.light_color.g * l.light_intensity,
                     l.light_color.b * l.light_intensity);
-        glUniform3f(m_u_sky, l.ambient_sky.r, l.ambient_sky.g, l.ambient_sky.b);
-        glUniform3f(m_u_ground, l.ambient_ground.r, l.ambient_ground.g, l.ambient_ground.b);
-        glUniform4f(m_u_fog, l.fog_color.r, l.fog_color.g, l.fog_color.b, l.fog ? 1.0f : 0.0f);
-        glUniform2f(m_u_fog_range, l.fog_start, l.fog_end);
-    }
-
-    void draw_batches(const std::vector<Batch>& batches) {
-        for (const Batch& b : batches) {
-            draw_batch(b);
+        glUniform3f(u.sky, l.ambient_sky.r, l.ambient_sky.g, l.ambient_sky.b);
+        glUniform3f(u.ground, l.ambient_ground.r, l.ambient_ground.g, l.ambient_ground.b);
+        glUniform4f(u.fog, l.fog_color.r, l.fog_color.g, l.fog_color.b, l.fog ? 1.0f : 0.0f);
+        glUniform2f(u.fog_range, l.fog_start, l.fog_end);
+        if (u.bones >= 0) {
+            glUniform1i(u.bones, 0);
         }
     }
 
-    void draw_batch(const Batch& b) {
+    void draw_batches(const std::vector<Batch>& batches, bool skinned) {
+        for (const Batch& b : batches) {
+            draw_batch(b, skinned);
+        }
+    }
+
+    void draw_batch(const Batch& b, bool skinned) {
         GpuMesh* gm = gpu_mesh(*b.mesh);
         if (!gm || gm->index_count == 0 || b.count == 0) {
             return;
@@ -342,11 +508,18 @@ class GlRenderer final : public RenderBackend {
             glEnable(GL_CULL_FACE);
         }
         glBindVertexArray(gm->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m_instance_vbo);
-        const std::size_t base = b.first * sizeof(Instance);
-        for (int k = 0; k < k_instance_vec4s; ++k) {
-            glVertexAttribPointer(k_instance_first_location + static_cast<GLuint>(k), 4, GL_FLOAT, GL_FALSE,
-                                  sizeof(Instance), offset_ptr(base + static_cast<std::size_t>(k) * 16));
+        if (skinned) {
+            glBindBuffer(GL_ARRAY_BUFFER, m_skin_instance_vbo);
+            glVertexAttribPointer(k_instance_first_location, 4, GL_FLOAT, GL_FALSE, sizeof(SkinInstance),
+                                  offset_ptr(b.first * sizeof(SkinInstance)));
+        } else {
+            glBindBuffer(GL_ARRAY_BUFFER, m_instance_vbo);
+            const std::size_t base = b.first * sizeof(Instance);
+            for (int k = 0; k < k_instance_vec4s; ++k) {
+                glVertexAttribPointer(k_instance_first_location + static_cast<GLuint>(k), 4, GL_FLOAT,
+                                      GL_FALSE, sizeof(Instance),
+                                      offset_ptr(base + static_cast<std::size_t>(k) * 16));
+            }
         }
         glDrawElementsInstanced(GL_TRIANGLES, gm->index_count, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(b.count));
@@ -370,7 +543,24 @@ class GlRenderer final : public RenderBackend {
         return bits;
     }
 
-    void draw_outlines(const Mat4& view_proj, const CameraView& cam, const FrameLighting& light) {
+    // The outlined shapes themselves: rigid ones and skinned ones.
+    void draw_outlined_shapes(const Mat4& view_proj, const CameraView& cam, const FrameLighting& light,
+                              const DrawList& list) {
+        glUseProgram(m_lit);
+        set_lit_uniforms(m_lit_u, view_proj, cam.position, light);
+        draw_batches(m_outline_batches, false);
+        glUseProgram(m_skin);
+        set_lit_uniforms(m_skin_u, view_proj, cam.position, light);
+        for (const OutlineItem& o : list.outlines) {
+            if (o.skinned >= 0) {
+                draw_batch(Batch{o.mesh, false, m_skin_instance_of[static_cast<std::size_t>(o.skinned)], 1},
+                           true);
+            }
+        }
+    }
+
+    void draw_outlines(const Mat4& view_proj, const CameraView& cam, const FrameLighting& light,
+                       const DrawList& list) {
         const bool stencil = stencil_bits() > 0;
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
@@ -385,25 +575,38 @@ class GlRenderer final : public RenderBackend {
             glStencilFunc(GL_ALWAYS, 1, 0xFF);
             glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            glUseProgram(m_lit);
-            draw_batches(m_outline_batches);
+            draw_outlined_shapes(view_proj, cam, light, list);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
             glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         }
+        for (const GLuint p : {m_outline, m_skin_outline}) {
+            glUseProgram(p);
+            glUniformMatrix4fv(glGetUniformLocation(p, "u_view_proj"), 1, GL_FALSE,
+                               glm::value_ptr(view_proj));
+            glUniform2f(glGetUniformLocation(p, "u_viewport"), cam.viewport.x, cam.viewport.y);
+            glUniform1i(glGetUniformLocation(p, "u_skinned"), p == m_skin_outline ? 1 : 0);
+            glUniform1i(glGetUniformLocation(p, "u_bones"), 0);
+        }
         glUseProgram(m_outline);
-        glUniformMatrix4fv(glGetUniformLocation(m_outline, "u_view_proj"), 1, GL_FALSE,
-                           glm::value_ptr(view_proj));
-        glUniform2f(glGetUniformLocation(m_outline, "u_viewport"), cam.viewport.x, cam.viewport.y);
-        draw_batches(m_outline_batches);
+        draw_batches(m_outline_batches, false);
+        glUseProgram(m_skin_outline);
+        for (const OutlineItem& o : list.outlines) {
+            if (o.skinned < 0) {
+                continue;
+            }
+            glUniform4f(glGetUniformLocation(m_skin_outline, "u_outline"), o.color.r, o.color.g, o.color.b,
+                        o.color.a);
+            glUniform1f(glGetUniformLocation(m_skin_outline, "u_outline_width"), o.width);
+            draw_batch(Batch{o.mesh, false, m_skin_instance_of[static_cast<std::size_t>(o.skinned)], 1},
+                       true);
+        }
         if (!stencil) {
             // Without a stencil buffer the outlined shapes are drawn again on top of their rims.
-            glUseProgram(m_lit);
-            set_lit_uniforms(view_proj, cam.position, light);
             glEnable(GL_DEPTH_TEST);
             glDepthMask(GL_TRUE);
             glClear(GL_DEPTH_BUFFER_BIT);
-            draw_batches(m_outline_batches);
+            draw_outlined_shapes(view_proj, cam, light, list);
         }
         glDisable(GL_STENCIL_TEST);
     }
@@ -419,32 +622,47 @@ class GlRenderer final : public RenderBackend {
             glGenBuffers(1, &gm.vbo);
             glGenBuffers(1, &gm.ebo);
         }
+        gm.skinned = mesh.bone_count > 0;
+        flatten(mesh, m_flat_vertices, m_flat_indices);
         glBindVertexArray(gm.vao);
         glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
-                     mesh.vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              offset_ptr(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              offset_ptr(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              offset_ptr(offsetof(MeshVertex, color)));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_flat_vertices.size() * sizeof(GpuVertex)),
+                     m_flat_vertices.data(), GL_STATIC_DRAW);
+        const struct {
+            GLuint location;
+            GLint size;
+            std::size_t offset;
+        } attributes[] = {{0, 3, offsetof(GpuVertex, position)},
+                          {1, 3, offsetof(GpuVertex, smooth_normal)},
+                          {2, 3, offsetof(GpuVertex, color)},
+                          {9, 3, offsetof(GpuVertex, face_normal)},
+                          {10, 2, offsetof(GpuVertex, skin)}};
+        for (const auto& a : attributes) {
+            glEnableVertexAttribArray(a.location);
+            glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, sizeof(GpuVertex),
+                                  offset_ptr(a.offset));
+        }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm.ebo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                     mesh.indices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, m_instance_vbo);
-        for (int k = 0; k < k_instance_vec4s; ++k) {
-            const GLuint loc = k_instance_first_location + static_cast<GLuint>(k);
-            glEnableVertexAttribArray(loc);
-            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  offset_ptr(static_cast<std::size_t>(k) * 16));
-            glVertexAttribDivisor(loc, 1);
+                     static_cast<GLsizeiptr>(m_flat_indices.size() * sizeof(std::uint32_t)),
+                     m_flat_indices.data(), GL_STATIC_DRAW);
+        if (gm.skinned) {
+            glBindBuffer(GL_ARRAY_BUFFER, m_skin_instance_vbo);
+            glEnableVertexAttribArray(k_instance_first_location);
+            glVertexAttribPointer(k_instance_first_location, 4, GL_FLOAT, GL_FALSE, sizeof(SkinInstance),
+                                  offset_ptr(0));
+            glVertexAttribDivisor(k_instance_first_location, 1);
+        } else {
+            glBindBuffer(GL_ARRAY_BUFFER, m_instance_vbo);
+            for (int k = 0; k < k_instance_vec4s; ++k) {
+                const GLuint loc = k_instance_first_location + static_cast<GLuint>(k);
+                glEnableVertexAttribArray(loc);
+                glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                      offset_ptr(static_cast<std::size_t>(k) * 16));
+                glVertexAttribDivisor(loc, 1);
+            }
         }
-        gm.index_count = static_cast<GLsizei>(mesh.indices.size());
+        gm.index_count = static_cast<GLsizei>(m_flat_indices.size());
         gm.version = mesh.version();
         return &gm;
     }
@@ -458,25 +676,32 @@ class GlRenderer final : public RenderBackend {
 
     Log& m_log;
     GLuint m_lit = 0;
+    GLuint m_skin = 0;
     GLuint m_shadow = 0;
     GLuint m_outline = 0;
+    GLuint m_skin_outline = 0;
+    LitUniforms m_lit_u;
+    LitUniforms m_skin_u;
     GLuint m_instance_vbo = 0;
+    GLuint m_skin_instance_vbo = 0;
+    GLuint m_bone_buffer = 0;
+    GLuint m_bone_texture = 0;
     std::size_t m_instance_capacity = 0;
-    bool m_lit_locations_ready = false;
-    GLint m_u_view_proj = -1;
-    GLint m_u_camera = -1;
-    GLint m_u_light_dir = -1;
-    GLint m_u_light_color = -1;
-    GLint m_u_sky = -1;
-    GLint m_u_ground = -1;
-    GLint m_u_fog = -1;
-    GLint m_u_fog_range = -1;
+    std::size_t m_skin_instance_capacity = 0;
+    std::size_t m_bone_capacity = 0;
     std::unordered_map<std::uint64_t, GpuMesh> m_meshes;
     std::vector<Instance> m_instances;
+    std::vector<SkinInstance> m_skin_instances;
+    std::vector<Vec4> m_texels;
+    std::vector<std::size_t> m_skin_instance_of;
+    std::vector<GpuVertex> m_flat_vertices;
+    std::vector<std::uint32_t> m_flat_indices;
     std::vector<std::size_t> m_order;
     std::vector<Batch> m_opaque_batches;
     std::vector<Batch> m_transparent_batches;
     std::vector<Batch> m_outline_batches;
+    std::vector<Batch> m_skin_batches;
+    std::size_t m_shadow_first = 0;
     std::uint64_t m_frame = 0;
     RenderStats m_stats;
     RenderStats m_last_stats;

@@ -2,36 +2,14 @@
 
 namespace pp::gl_shaders {
 
-// Instanced, flat shaded: the face normal comes from screen-space derivatives, so every
-// triangle is shaded as one facet whatever the mesh's normals.
-inline constexpr const char* k_lit_vertex = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec3 a_color;
-layout(location = 3) in vec4 i_model0;
-layout(location = 4) in vec4 i_model1;
-layout(location = 5) in vec4 i_model2;
-layout(location = 6) in vec4 i_model3;
-layout(location = 7) in vec4 i_color;
-layout(location = 8) in vec4 i_params;
-uniform mat4 u_view_proj;
-out vec3 v_world;
-out vec4 v_color;
-out vec2 v_params;
-void main() {
-    mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
-    vec4 world = model * vec4(a_position, 1.0);
-    v_world = world.xyz;
-    v_color = vec4(a_color, 1.0) * i_color;
-    v_params = i_params.xy;
-    gl_Position = u_view_proj * world;
-}
-)";
+// Instanced and flat shaded: each triangle's last (provoking) vertex carries the face's normal,
+// so the lighting is worked out once per vertex and held over the whole face; the pixels only
+// mix in the fog. The shaders are built from a head (version and inputs), the shared lighting,
+// and a main.
+inline constexpr const char* k_version = "#version 330 core\n";
 
-inline constexpr const char* k_lit_fragment = R"(#version 330 core
-in vec3 v_world;
-in vec4 v_color;
-in vec2 v_params;
+inline constexpr const char* k_lighting = R"(
+uniform mat4 u_view_proj;
 uniform vec3 u_camera;
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
@@ -39,21 +17,82 @@ uniform vec3 u_sky;
 uniform vec3 u_ground;
 uniform vec4 u_fog;
 uniform vec2 u_fog_range;
-out vec4 o_color;
-void main() {
-    vec3 n = normalize(cross(dFdx(v_world), dFdy(v_world)));
-    vec3 to_eye = u_camera - v_world;
+flat out vec4 v_color;
+out float v_fog;
+// `axes` holds the model's three axis columns (rotation times scale, no shear).
+void shade(vec4 world, mat3 axes, vec3 face_normal, vec4 base, float emission, float fog_on) {
+    vec3 n = axes[0] * (face_normal.x / max(dot(axes[0], axes[0]), 1e-12)) +
+             axes[1] * (face_normal.y / max(dot(axes[1], axes[1]), 1e-12)) +
+             axes[2] * (face_normal.z / max(dot(axes[2], axes[2]), 1e-12));
+    n = normalize(n);
+    vec3 to_eye = u_camera - world.xyz;
     if (dot(n, to_eye) < 0.0) n = -n;
     float diffuse = max(dot(n, -u_light_dir), 0.0);
     vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
-    vec3 lit = v_color.rgb * (ambient + u_light_color * diffuse);
-    vec3 c = mix(lit, v_color.rgb, clamp(v_params.x, 0.0, 1.0));
-    if (u_fog.a > 0.5 && v_params.y > 0.5) {
-        float f = clamp((length(to_eye) - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 0.001), 0.0, 1.0);
-        c = mix(c, u_fog.rgb, f);
+    vec3 lit = base.rgb * (ambient + u_light_color * diffuse);
+    v_color = vec4(mix(lit, base.rgb, clamp(emission, 0.0, 1.0)), base.a);
+    v_fog = 0.0;
+    if (u_fog.a > 0.5 && fog_on > 0.5) {
+        v_fog = clamp((length(to_eye) - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 0.001), 0.0, 1.0);
     }
-    o_color = vec4(c, v_color.a);
+    gl_Position = u_view_proj * world;
 }
+)";
+
+inline constexpr const char* k_rigid_inputs = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec3 a_color;
+layout(location = 9) in vec3 a_face_normal;
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+layout(location = 7) in vec4 i_color;
+layout(location = 8) in vec4 i_params;
+mat4 model_matrix() { return mat4(i_model0, i_model1, i_model2, i_model3); }
+)";
+
+// Skinned: each vertex names its bone and colour slot; the bones' matrices and the slots'
+// colours of every skinned mesh in view sit in one buffer texture.
+inline constexpr const char* k_skinned_inputs = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec3 a_color;
+layout(location = 9) in vec3 a_face_normal;
+layout(location = 10) in vec2 a_skin;
+layout(location = 3) in vec4 i_skin;
+uniform samplerBuffer u_bones;
+mat4 model_matrix() {
+    int t = int(i_skin.x) + int(a_skin.x) * 4;
+    return mat4(texelFetch(u_bones, t), texelFetch(u_bones, t + 1), texelFetch(u_bones, t + 2),
+                texelFetch(u_bones, t + 3));
+}
+vec4 slot_color() { return texelFetch(u_bones, int(i_skin.y) + int(a_skin.y)); }
+)";
+
+inline constexpr const char* k_rigid_main = R"(
+void main() {
+    mat4 model = model_matrix();
+    shade(model * vec4(a_position, 1.0), mat3(model), a_face_normal, vec4(a_color, 1.0) * i_color, i_params.x,
+          i_params.y);
+}
+)";
+
+inline constexpr const char* k_skinned_main = R"(
+void main() {
+    mat4 model = model_matrix();
+    shade(model * vec4(a_position, 1.0), mat3(model), a_face_normal, vec4(a_color, 1.0) * slot_color(), i_skin.z,
+          i_skin.w);
+}
+)";
+
+inline constexpr const char* k_lit_fragment = R"(#version 330 core
+flat in vec4 v_color;
+in float v_fog;
+uniform vec4 u_fog;
+out vec4 o_color;
+void main() { o_color = vec4(mix(v_color.rgb, u_fog.rgb, v_fog), v_color.a); }
 )";
 
 // Blob shadows: a unit plane per shadow, dark in the middle and fading to its rim.
@@ -86,29 +125,40 @@ void main() {
 }
 )";
 
-// Outlines: the mesh pushed out along its smoothed normals by a width in pixels.
-inline constexpr const char* k_outline_vertex = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 3) in vec4 i_model0;
-layout(location = 4) in vec4 i_model1;
-layout(location = 5) in vec4 i_model2;
-layout(location = 6) in vec4 i_model3;
-layout(location = 7) in vec4 i_color;
-layout(location = 8) in vec4 i_params;
+// Outlines: the mesh pushed out along its smoothed normals by a width in pixels (rigid meshes
+// take the width from the instance, skinned ones from a uniform).
+inline constexpr const char* k_outline_main = R"(
 uniform mat4 u_view_proj;
 uniform vec2 u_viewport;
+uniform vec4 u_outline;  // colour for skinned meshes
+uniform float u_outline_width;
+uniform int u_skinned;
 out vec4 v_color;
 void main() {
-    mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+    mat4 model = model_matrix();
     vec4 clip = u_view_proj * (model * vec4(a_position, 1.0));
     vec3 n = normalize(mat3(model) * a_normal);
     vec2 dir = (u_view_proj * vec4(n, 0.0)).xy;
     if (dot(dir, dir) > 1e-12) dir = normalize(dir);
-    clip.xy += dir * i_params.z * 2.0 / u_viewport * clip.w;
-    v_color = i_color;
+    float width = u_outline_width;
+    v_color = u_outline;
+    if (u_skinned == 0) {
+        width = instance_width();
+        v_color = instance_color();
+    }
+    clip.xy += dir * width * 2.0 / u_viewport * clip.w;
     gl_Position = clip;
 }
+)";
+
+inline constexpr const char* k_rigid_outline_extras = R"(
+float instance_width() { return i_params.z; }
+vec4 instance_color() { return i_color; }
+)";
+
+inline constexpr const char* k_skinned_outline_extras = R"(
+float instance_width() { return 0.0; }
+vec4 instance_color() { return vec4(1.0); }
 )";
 
 inline constexpr const char* k_outline_fragment = R"(#version 330 core

@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
 
 namespace pp {
 namespace {
@@ -258,7 +259,7 @@ TEST(CharacterLookTest, ContestantLooksAreStableAndVaried) {
     EXPECT_EQ(bodies.size(), 5u);
 }
 
-TEST(CharacterBuildTest, BodyHasItsPartsAShadowAndAnAnimator) {
+TEST(CharacterBuildTest, OneSkinnedMeshOnElevenJointsWithAShadowAndAnAnimator) {
     EngineOptions o;
     o.seed = 1;
     Engine engine(o);
@@ -266,13 +267,35 @@ TEST(CharacterBuildTest, BodyHasItsPartsAShadowAndAnAnimator) {
     GameObject& body = build_character(engine, root, CharacterLook::guard(MaskSymbol::Square, true));
     EXPECT_NE(root.get_component<Animator>(), nullptr);
     EXPECT_NE(body.get_component<BlobShadow>(), nullptr);
-    const auto renderers = root.get_components_in_children<MeshRenderer>();
-    EXPECT_GE(renderers.size(), 15u);
-    for (const MeshRenderer* r : renderers) {
-        EXPECT_TRUE(r->mesh() && r->shared_material()) << r->game_object().name();
+    EXPECT_TRUE(root.get_components_in_children<MeshRenderer>().empty())
+        << "one mesh, not a renderer per limb";
+    auto* skin = body.get_component<SkinnedMeshRenderer>();
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->bones().size(), k_joints.size());
+    for (std::size_t i = 0; i < k_joints.size(); ++i) {
+        EXPECT_EQ(skin->bones()[i]->name(), k_joints[i]);
+        const int parent = skin->bone_parents()[i];
+        EXPECT_LT(parent, static_cast<int>(i)) << "parents come first";
     }
-    EXPECT_NE(find_child(root, "pistol"), nullptr);
-    EXPECT_NE(find_child(root, "mask_square"), nullptr);
+    const Mesh& mesh = *skin->mesh();
+    EXPECT_EQ(mesh.bone_count, static_cast<int>(k_joints.size()));
+    std::set<std::uint32_t> slots;
+    for (const MeshVertex& v : mesh.vertices) {
+        EXPECT_LT(v.bone, k_joints.size());
+        slots.insert(v.slot);
+    }
+    EXPECT_TRUE(slots.count(6)) << "the mask's white sign";
+    EXPECT_TRUE(slots.count(7)) << "the pistol";
+    ASSERT_NE(skin->far_mesh(), nullptr);
+    EXPECT_LT(skin->far_mesh()->triangle_count(), mesh.triangle_count() * 3 / 4);
+    // A contestant of the same shape shares the mesh; only the colours differ.
+    GameObject& other = engine.create_object("twin");
+    CharacterLook same = CharacterLook::guard(MaskSymbol::Square, true);
+    same.top = {0, 0, 1, 1};
+    auto* twin = build_character(engine, other, same).get_component<SkinnedMeshRenderer>();
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->mesh(), skin->mesh());
+    EXPECT_NE(twin->colors, skin->colors);
 }
 
 }  // namespace

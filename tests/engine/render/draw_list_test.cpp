@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/character.h"
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/lighting.h"
@@ -155,6 +156,44 @@ TEST_F(DrawListTest, OutlineSwitchAddsTheObjectsMeshesToTheOutlinePass) {
     loser.set_enabled(false);
     winner.set_enabled(false);
     EXPECT_TRUE(list().outlines.empty());
+}
+
+TEST_F(DrawListTest, CharactersAreOneSkinnedItemWithTheirBonesAndColours) {
+    GameObject& near_one = engine.create_object("near");
+    near_one.transform().set_position({0, 0, -5});
+    build_character(engine, near_one, CharacterLook::contestant(1));
+    GameObject& far_one = engine.create_object("far");
+    far_one.transform().set_position({0, 0, 60});
+    build_character(engine, far_one, CharacterLook::contestant(2));
+    DrawList l = list();
+    ASSERT_EQ(l.skinned.size(), 2u);
+    EXPECT_EQ(l.bone_matrices.size(), 22u);
+    EXPECT_EQ(l.slot_colors.size(), 2 * k_skin_color_slots);
+    const SkinnedItem& a = l.skinned[0];
+    const SkinnedItem& b = l.skinned[1];
+    EXPECT_EQ(l.slot_colors[a.first_color + 1], CharacterLook::contestant(1).top);
+    // The hips bone sits 0.92 up (times the body's height) over the character's feet.
+    EXPECT_NEAR(l.bone_matrices[a.first_bone][3].z, -5.0f, 1e-4f);
+    EXPECT_GT(l.bone_matrices[a.first_bone][3].y, 0.7f);
+    // Seen from afar, the cheaper mesh.
+    EXPECT_NE(a.mesh, b.mesh);
+    EXPECT_LT(b.mesh->triangle_count(), a.mesh->triangle_count());
+    // An outline covers the skinned mesh too, and hiding the body hides it from both lists.
+    near_one.add_component<Outline>();
+    l = list();
+    ASSERT_EQ(l.outlines.size(), 1u);
+    EXPECT_EQ(l.outlines[0].skinned, 0);
+    near_one.transform().child(0)->set_active(false);
+    l = list();
+    EXPECT_EQ(l.skinned.size(), 1u);
+    EXPECT_TRUE(l.outlines.empty());
+}
+
+TEST_F(DrawListTest, HeadlessRunsMakeNoRenderer) {
+    add("box", {0, 0, 0}, Material::create({1, 0, 0, 1}));
+    engine.frame(1.0 / 60.0);
+    engine.render();
+    EXPECT_EQ(engine.system<RenderSystem>().backend(), nullptr);
 }
 
 TEST_F(DrawListTest, LineIsABarBetweenItsPointsAndHidesWhenDisabled) {

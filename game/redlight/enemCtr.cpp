@@ -1,0 +1,103 @@
+#include "game/redlight/enemCtr.h"
+
+#include "engine/ui/image.h"
+#include "game/redlight/PlayerController.h"
+#include "game/shell/SoundManager.h"
+#include "game/shell/UiManager.h"
+
+namespace pp {
+
+namespace {
+Image* gauge(UiManager& ui) {
+    return ui.red ? ui.red->get_component<Image>() : nullptr;
+}
+}  // namespace
+
+void enemCtr::start() {
+    Time::set_time_scale(1.0f);
+    pc = find_object_of_type<PlayerController>();
+    timestage = mytimer;
+}
+
+float enemCtr::yaw() const {
+    return transform().euler_angles().y;
+}
+
+void enemCtr::set_yaw(float y) {
+    transform().set_euler_angles(Vec3{0.0f, y, 0.0f});
+}
+
+void enemCtr::update() {
+    if (!pc || !pc->GmRun) {
+        return;
+    }
+    UiManager* ui = find_object_of_type<UiManager>();
+    const float dt = Time::delta_time();
+
+    // Green start.
+    if (!firsttime) {
+        if (i <= 4) {
+            ++i;
+        }
+        firsttime = true;
+        if (SoundManager::instance) {
+            SoundManager::instance->sPlay("enem", a);
+        }
+        if (a < 2.0f) {
+            a = static_cast<float>(i) * 0.2f + 1.0f;
+        }
+    }
+    // Green countdown: the gauge fills over the phase.
+    if (mytimer >= 0.0f && !endcount) {
+        if (Image* g = ui ? gauge(*ui) : nullptr) {
+            g->set_fill_amount(g->fill_amount() + (1.0f / timestage) * dt);
+        }
+        mytimer -= dt;
+    }
+    // Turning around.
+    if (mytimer < 0.0f && !startturn) {
+        endcount = true;
+        const float y = yaw();
+        if (y > 181.0f || y == 0.0f) {
+            set_yaw(y - dt * (static_cast<float>(i) * 75.0f));
+        }
+        if (!animcor) {
+            start_coroutine(singagain());
+        }
+    }
+    // Turning back.
+    if (yaw() < 350.0f && startturn) {
+        set_yaw(yaw() + dt * (static_cast<float>(i) * 75.0f));
+    }
+    // A new green phase.
+    if (yaw() >= 349.0f && startturn) {
+        firsttime = false;
+        endcount = false;
+        startturn = false;
+        animcor = false;
+        timestage = 4.7f / a;
+        mytimer = timestage;
+        if (ui) {
+            if (ui->green)
+                ui->green->set_active(true);
+            if (ui->redlightobj)
+                ui->redlightobj->set_active(false);
+            if (Image* g = gauge(*ui))
+                g->set_fill_amount(0.0f);
+        }
+    }
+}
+
+Routine enemCtr::singagain() {
+    animcor = true;
+    if (UiManager* ui = find_object_of_type<UiManager>(); ui && ui->redlightobj) {
+        ui->redlightobj->set_active(true);
+    }
+    SoundManager::play_sound("red");
+    co_await wait_seconds(1.5f);
+    SoundManager::play_sound("search");
+    co_await wait_seconds(3.0f);
+    startturn = true;
+}
+
+}  // namespace pp

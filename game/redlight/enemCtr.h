@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/core/engine.h"
+
+namespace pp {
+
+class PlayerController;
+
+// The doll: sings while the gauge fills (green), turns to face the field, announces red light,
+// searches and turns back. `animcor` is set for the whole red phase.
+class enemCtr : public Component {
+  public:
+    float mytimer = 5.0f;  // time left in the green phase; the scene's value is the first one's length
+    bool onetime = false;
+    bool firsttime = false;
+    bool endcount = false;
+    bool startturn = false;
+    bool animcor = false;
+    int i = 0;
+    float a = 1.0f;
+    float timestage = 0.0f;
+
+  protected:
+    void start() override;
+    void update() override;
+
+  private:
+    float yaw() const;
+    void set_yaw(float yaw);
+    Routine singagain();
+    Ref<PlayerController> pc;
+};
+
+}  // namespace pp
