@@ -34,12 +34,14 @@ int fail(const std::string& message, int status) {
 
 }  // namespace
 
-std::unique_ptr<WindowSession> WindowSession::open(const Options& o, std::string& error) {
+std::unique_ptr<WindowSession> WindowSession::open(const Options& o, std::string& error,
+                                                   const std::string& title) {
     // Touches are routed as touches; SDL's mouse copies of them are dropped by the translator,
     // and the mouse is not also turned into touches.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     WindowOptions wo;
+    wo.title = title;
     wo.width = o.width;
     wo.height = o.height;
     // Screenshots step a fixed frame time; waiting for the display would only slow them.
@@ -67,6 +69,9 @@ void WindowSession::attach(Engine& engine) {
 
 int WindowSession::run(Engine& engine, const Options& o, ScriptPlayer* script) {
     const bool screenshot = !o.screenshot.empty();
+    // A player's game holds while its window is in the background. A run of a set length (a
+    // script, a measurement) gets the pause moments too but keeps going, so it always ends.
+    const bool hold_when_paused = !screenshot && !o.seconds_given;
     const double fixed_dt = 1.0 / static_cast<double>(o.fps);
     SdlInputTranslator translator;
     std::vector<InputEvent> events;
@@ -108,7 +113,7 @@ int WindowSession::run(Engine& engine, const Options& o, ScriptPlayer* script) {
                 engine.set_paused(paused);
             }
         }
-        if (paused) {
+        if (paused && hold_when_paused) {
             // The game does not run behind another window; keep the last picture up.
             draw();
             m_window->present();

@@ -17,7 +17,8 @@ class OpenAlAudioDevice;
 // source plays on the window's sound device.
 class WindowSession {
   public:
-    static std::unique_ptr<WindowSession> open(const Options& options, std::string& error);
+    static std::unique_ptr<WindowSession> open(const Options& options, std::string& error,
+                                               const std::string& title = "Playground Peril");
     ~WindowSession();
 
     // Gives the engine the window's sound, drawing, screen size, browser launcher and rumble.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -51,7 +52,9 @@ TEST(WindowInput, RealMouseClicksReachButtonsAndAreasThroughTheWindowLoop) {
     o.seconds = 4.0;
     o.seconds_given = true;
     std::string error;
-    auto session = WindowSession::open(o, error);
+    // Other tests may have windows open on the same display: this one is found by its own title.
+    const std::string title = "Playground Peril input test " + std::to_string(getpid());
+    auto session = WindowSession::open(o, error, title);
     ASSERT_TRUE(session) << error;
     EngineOptions eo;
     eo.seed = 1;
@@ -82,9 +85,10 @@ TEST(WindowInput, RealMouseClicksReachButtonsAndAreasThroughTheWindowLoop) {
     pa.on_pointer_up = [&](int, Vec2 at) { ups.push_back(at); };
     engine.end_batch();
 
-    std::thread mouse([] {
-        const std::string find = "search --sync --name \"Playground Peril\"";
+    std::thread mouse([title] {
+        const std::string find = "search --sync --name \"" + title + "\"";
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        xdotool(find + " windowraise %1");
         // Window coordinates count from the top left.
         xdotool(find + " mousemove --window %1 270 480 click 1");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
