@@ -244,7 +244,7 @@ const MeshPtr& far_limb() {
 }
 
 const MeshPtr& far_ball() {
-    static const MeshPtr m = Mesh::sphere(0.5f, 6, 4);
+    static const MeshPtr m = Mesh::sphere(0.5f, 6, 3);
     return m;
 }
 

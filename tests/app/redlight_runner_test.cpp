@@ -28,8 +28,9 @@ const char* k_careful = R"(# run on green, stand on red
 
 TEST(RedLightRunner, ACarefulPlayerReachesTheFinishInAboutFortySeconds) {
     TempDir data;
-    const auto r = run_game({"--headless", "--scene", "1", "--seed", "3", "--seconds", "48", "--data", data.str(),
-                             "--input", data.write("careful.txt", k_careful), "--trace", "--dump-settings"});
+    const auto r =
+        run_game({"--headless", "--scene", "1", "--seed", "3", "--seconds", "48", "--data", data.str(),
+                  "--input", data.write("careful.txt", k_careful), "--trace", "--dump-settings"});
     ASSERT_EQ(r.status, 0) << r.err;
     const double won = r.trace_time("# sound win 1.00");
     EXPECT_GT(won, 35.0);
@@ -40,8 +41,9 @@ TEST(RedLightRunner, ACarefulPlayerReachesTheFinishInAboutFortySeconds) {
 
 TEST(RedLightRunner, APlayerWhoNeverStopsIsCaughtAtTheFirstRedLight) {
     TempDir data;
-    const auto r = run_game({"--headless", "--scene", "1", "--seed", "3", "--seconds", "14", "--data", data.str(),
-                             "--input", data.write("run.txt", "0.5 press Okay\n0.6 stick 0 1\n"), "--trace"});
+    const auto r =
+        run_game({"--headless", "--scene", "1", "--seed", "3", "--seconds", "14", "--data", data.str(),
+                  "--input", data.write("run.txt", "0.5 press Okay\n0.6 stick 0 1\n"), "--trace"});
     ASSERT_EQ(r.status, 0) << r.err;
     const double red = r.trace_time("# sound red 1.00");
     const double lose = r.trace_time("# sound lose 1.00");

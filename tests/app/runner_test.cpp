@@ -4,46 +4,16 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/dump_json.h"
 #include "support/run_game.h"
 
 namespace pp {
 namespace {
 
+using testing::dump_of;
+using testing::dump_text;
 using testing::run_game;
 using testing::TempDir;
-
-// The JSON of --dump: the text of the first object found by name, depth first.
-std::string find_text(const nlohmann::json& node, const std::string& name) {
-    if (node.is_object()) {
-        if (node.value("name", "") == name && node.contains("text")) {
-            return node["text"];
-        }
-        for (const char* key : {"scenes", "objects", "children"}) {
-            if (node.contains(key)) {
-                const std::string t = find_text(node[key], name);
-                if (!t.empty())
-                    return t;
-            }
-        }
-    } else if (node.is_array()) {
-        for (const auto& n : node) {
-            const std::string t = find_text(n, name);
-            if (!t.empty())
-                return t;
-        }
-    }
-    return "";
-}
-
-// The --dump JSON in the output: from its opening line "{" to its closing line "}".
-nlohmann::json dump_of(const std::string& out) {
-    const auto start = out.find("{\n");
-    const auto end = out.find("\n}\n", start);
-    if (start == std::string::npos || end == std::string::npos) {
-        return nlohmann::json();
-    }
-    return nlohmann::json::parse(out.substr(start, end + 2 - start), nullptr, false);
-}
 
 TEST(Runner, AFirstLaunchWritesTheDefaultsAndReachesTheFirstLevel) {
     TempDir data;
@@ -64,7 +34,7 @@ TEST(Runner, TheTriesLabelOfTheFirstLevelShowsThreeAndClearsTheLostTries) {
         run_game({"--headless", "--scene", "1", "--seconds", "0.5", "--data", data.str(), "--set", "level=0",
                   "--set", "live=2", "--set", "firsttime=0", "--dump", "--dump-settings"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(find_text(dump_of(r.out), "tries"), "3");
+    EXPECT_EQ(dump_text(dump_of(r.out), "tries"), "3");
     EXPECT_TRUE(r.has_line("live=0"));
 }
 

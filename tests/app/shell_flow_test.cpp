@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "support/dump_json.h"
 #include "support/run_game.h"
 
 namespace pp {
 namespace {
 
+using testing::dump_of;
+using testing::dump_text;
 using testing::GameRun;
 using testing::run_game;
 using testing::TempDir;
@@ -54,38 +57,6 @@ bool contains_in_order(const std::vector<std::string>& lines, const std::vector<
         ++it;
     }
     return true;
-}
-
-// The text of the first object so named in the --dump JSON (depth first).
-std::string dump_text(const nlohmann::json& node, const std::string& name) {
-    if (node.is_object()) {
-        if (node.value("name", "") == name && node.contains("text")) {
-            return node["text"];
-        }
-        for (const char* key : {"scenes", "objects", "children"}) {
-            if (node.contains(key)) {
-                if (std::string t = dump_text(node[key], name); !t.empty()) {
-                    return t;
-                }
-            }
-        }
-    } else if (node.is_array()) {
-        for (const auto& n : node) {
-            if (std::string t = dump_text(n, name); !t.empty()) {
-                return t;
-            }
-        }
-    }
-    return "";
-}
-
-nlohmann::json dump_of(const std::string& out) {
-    const auto start = out.find("{\n");
-    const auto end = out.find("\n}\n", start);
-    if (start == std::string::npos || end == std::string::npos) {
-        return nlohmann::json();
-    }
-    return nlohmann::json::parse(out.substr(start, end + 2 - start), nullptr, false);
 }
 
 // Walks that need the stand-in level's own buttons; a level that has its own game replaces them.
