@@ -78,6 +78,7 @@ int WindowSession::run(Engine& engine, const Options& o, ScriptPlayer* script) {
     std::string error;
     bool paused = false;
     auto last = Clock::now();
+    auto next_frame = last;
 
     auto sync_sizes = [&] {
         const Vec2 drawable = m_window->drawable_size();
@@ -118,7 +119,7 @@ int WindowSession::run(Engine& engine, const Options& o, ScriptPlayer* script) {
             draw();
             m_window->present();
             SDL_WaitEventTimeout(nullptr, 100);
-            last = Clock::now();
+            last = next_frame = Clock::now();
             continue;
         }
 
@@ -154,13 +155,17 @@ int WindowSession::run(Engine& engine, const Options& o, ScriptPlayer* script) {
         draw();
         m_window->present();
 
-        // Without a display that paces the swap (or with a faster one), hold the target rate.
+        // Without a display that paces the swap (or with a faster one), hold the target rate:
+        // frames are due one period apart, and a late frame does not make the next ones hurry.
         const int fps = engine.target_frame_rate() > 0 ? engine.target_frame_rate() : 60;
-        const auto period = std::chrono::duration<double>(1.0 / static_cast<double>(fps));
-        const auto spent = Clock::now() - now;
-        const auto slack = std::chrono::duration<double>(0.001);
-        if (spent + slack < period) {
-            std::this_thread::sleep_for(period - spent - slack);
+        const auto period = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / static_cast<double>(fps)));
+        next_frame += period;
+        const auto after = Clock::now();
+        if (next_frame < after - period) {
+            next_frame = after;
+        } else if (next_frame > after) {
+            std::this_thread::sleep_until(next_frame);
         }
     }
 }
