@@ -219,6 +219,31 @@ TEST_F(WindowUiTest, TheInterfaceDrawsOverTheWorldWithBlending) {
     EXPECT_TRUE(near(at(pic, 60, 900), {128, 0, 128}, 8)) << "half red over the blue background";
 }
 
+TEST_F(WindowUiTest, AnOutlinedLabelReadsOverALightBackground) {
+    Text* label = nullptr;
+    engine->begin_batch();
+    GameObject& c = engine->create_object("canvas");
+    c.add_component<Canvas>();
+    image(c, "sky", Vec2{0.0f}, Vec2{1.0f}, Vec2{0.0f}, Color{1, 1, 1, 1});
+    label = &element(c, "timershow", Vec2{0.5f}, Vec2{0.5f}, Vec2{600, 300}).add_component<Text>();
+    label->text = "64";
+    label->font_size = 200;
+    label->bold = true;
+    engine->end_batch();
+    auto dark_pixels = [&](const Picture& pic) {
+        int n = 0;
+        for (int y = 405; y < 555; ++y) {
+            for (int x = 120; x < 420; ++x) {
+                n += at(pic, x, y).r < 80;
+            }
+        }
+        return n;
+    };
+    EXPECT_EQ(dark_pixels(draw("ui_label_plain")), 0) << "white on white";
+    label->outline_width = 8.0f;
+    EXPECT_GT(dark_pixels(draw("ui_label_outlined")), 500) << "the outline rings the glyphs";
+}
+
 TEST(WindowRunner, AScreenshotRunWritesThePictureOfTheSceneAtTheGivenSecond) {
     testing::TempDir dir;
     const std::string png = (dir.path() / "boot.png").string();

@@ -71,10 +71,11 @@ std::vector<Token> tokenize(const std::vector<TextRun>& runs) {
 }  // namespace
 
 TextRenderer::TextRenderer(Log& log) : m_log(log) {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
+    if (TTF_Init() != 0) {
         m_log.error(std::string("cannot start the font library: ") + TTF_GetError());
         return;
     }
+    m_ttf_started = true;
     m_regular_path = first_existing(k_regular_fonts);
     m_bold_path = first_existing(k_bold_fonts);
     if (m_regular_path.empty()) {
@@ -92,7 +93,8 @@ TextRenderer::~TextRenderer() {
         TTF_CloseFont(f);
     }
     m_fonts.clear();
-    if (m_ready) {
+    // TTF_Init and TTF_Quit count, so another user of the library keeps it.
+    if (m_ttf_started) {
         TTF_Quit();
     }
 }

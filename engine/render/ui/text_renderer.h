@@ -59,6 +59,7 @@ class TextRenderer {
 
     Log& m_log;
     bool m_ready = false;
+    bool m_ttf_started = false;
     std::string m_regular_path;
     std::string m_bold_path;
     std::map<std::tuple<int, bool, int>, _TTF_Font*> m_fonts;
