@@ -68,7 +68,8 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
             button(start, "btnstart", start_rect, "Start", call(ui, &UiManager::btnstart), k_go);
             GameObject& tutorial = panel(root, "tutorial", full(), Color{0.05f, 0.05f, 0.1f, 0.85f});
             ui.tutorial = tutorial;
-            label(tutorial, "tutorial_text", centre(0.0f, 250.0f, 960.0f, 400.0f),
+            // Under the start panel's title, which shows through the tutorial's shade.
+            label(tutorial, "tutorial_text", centre(0.0f, 20.0f, 960.0f, 400.0f),
                   "Run on green light.\nFreeze on red light,\nor the doll sees you.", 64);
             button(tutorial, "Okay", centre(0.0f, -300.0f, 460.0f, 170.0f), "Okay",
                    call(ui, &UiManager::Okay), k_go);
