@@ -90,12 +90,13 @@ TEST(WindowInput, RealMouseClicksReachButtonsAndAreasThroughTheWindowLoop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         xdotool(find + " windowraise %1");
         // Window coordinates count from the top left.
+        // Generous pauses: on a busy machine the window may take a while to see each event.
         xdotool(find + " mousemove --window %1 270 480 click 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
         xdotool(find + " mousemove --window %1 100 100 mousedown 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
         xdotool(find + " mousemove --window %1 300 700");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
         xdotool(find + " mouseup 1");
     });
     const int status = session->run(engine, o, nullptr);
