@@ -51,9 +51,9 @@ class Looper : public Component {
     }
 };
 
-void BM_RoutineResumption(benchmark::State& state) {
-    Engine engine(quiet());
-    const auto count = static_cast<int>(state.range(0));
+// `count` objects, each running one routine made by `make`.
+template <class Make>
+void start_loopers(Engine& engine, int count, Make make) {
     engine.begin_batch();
     std::vector<Looper*> loopers;
     for (int i = 0; i < count; ++i) {
@@ -61,8 +61,14 @@ void BM_RoutineResumption(benchmark::State& state) {
     }
     engine.end_batch();
     for (Looper* l : loopers) {
-        l->start_coroutine(l->loop());
+        l->start_coroutine(make(*l));
     }
+}
+
+void BM_RoutineResumption(benchmark::State& state) {
+    Engine engine(quiet());
+    const auto count = static_cast<int>(state.range(0));
+    start_loopers(engine, count, [](Looper& l) { return l.loop(); });
     engine.frame(0.01);
     for (auto _ : state) {
         engine.frame(0.01);
@@ -74,15 +80,7 @@ BENCHMARK(BM_RoutineResumption)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrose
 void BM_WaitingRoutinesPerFrame(benchmark::State& state) {
     Engine engine(quiet());
     const auto count = static_cast<int>(state.range(0));
-    engine.begin_batch();
-    std::vector<Looper*> loopers;
-    for (int i = 0; i < count; ++i) {
-        loopers.push_back(&engine.create_object("o").add_component<Looper>());
-    }
-    engine.end_batch();
-    for (Looper* l : loopers) {
-        l->start_coroutine(l->sleeper());
-    }
+    start_loopers(engine, count, [](Looper& l) { return l.sleeper(); });
     for (auto _ : state) {
         engine.frame(1.0 / 60.0);
     }
