@@ -1,7 +1,7 @@
 // Start to first frame and resident memory. The game binary is run as a player would start it
 // (a window, the boot scene, one frame drawn and presented) and timed from fork to exit, so the
-// time includes closing down; the child's peak resident memory comes from the kernel. In-process variants split the time into
-// window and GL start-up, and the boot scene's load and first frame.
+// time includes closing down; the child's peak resident memory comes from the kernel. In-process variants
+// split the time into window and GL start-up, and the boot scene's load and first frame.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -2,7 +2,8 @@
 
 namespace pp {
 
-AnimatorController& AnimatorController::add_state(std::string state_name, AnimationClipPtr clip, float speed) {
+AnimatorController& AnimatorController::add_state(std::string state_name, AnimationClipPtr clip,
+                                                  float speed) {
     m_states.push_back(AnimatorState{std::move(state_name), std::move(clip), speed});
     m_resolved_ready = false;
     return *this;

@@ -44,8 +44,8 @@ void Input::begin_frame() {
 }
 
 Touch* Input::find_touch(int finger) {
-    const auto it =
-        std::find_if(m_touches.begin(), m_touches.end(), [&](const Touch& t) { return t.finger_id == finger; });
+    const auto it = std::find_if(m_touches.begin(), m_touches.end(),
+                                 [&](const Touch& t) { return t.finger_id == finger; });
     return it == m_touches.end() ? nullptr : &*it;
 }
 
