@@ -85,15 +85,17 @@ ChildRun run_child(const std::vector<std::string>& args) {
     return r;
 }
 
-void BM_ProcessStartToFirstFrame(benchmark::State& state) {
+// Runs the game as a child process each iteration, timing it and keeping its peak memory.
+void measure_child(benchmark::State& state, const std::vector<std::string>& args, const char* failure) {
     char tmpl[] = "/tmp/pp-bench-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
+    std::vector<std::string> with_data = {"--data", dir};
+    with_data.insert(with_data.end(), args.begin(), args.end());
     long rss = 0;
     for (auto _ : state) {
-        const ChildRun r =
-            run_child({"--scene", "0", "--data", dir, "--screenshot", "/dev/null", "--at", "0"});
+        const ChildRun r = run_child(with_data);
         if (r.status != 0) {
-            state.SkipWithError("the game did not draw its first frame (no display or GL?)");
+            state.SkipWithError(failure);
             break;
         }
         state.SetIterationTime(r.seconds);
@@ -102,25 +104,18 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     state.counters["peak_rss_MB"] = static_cast<double>(rss) / 1024.0;
     std::filesystem::remove_all(dir);
 }
+
+void BM_ProcessStartToFirstFrame(benchmark::State& state) {
+    measure_child(state, {"--scene", "0", "--screenshot", "/dev/null", "--at", "0"},
+                  "the game did not draw its first frame (no display or GL?)");
+}
 BENCHMARK(BM_ProcessStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A level played for a few seconds in the window: peak memory once scenes, sounds and labels are
 // all loaded.
 void BM_ProcessResidentMemoryPlaying(benchmark::State& state) {
-    char tmpl[] = "/tmp/pp-bench-XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
-    long rss = 0;
-    for (auto _ : state) {
-        const ChildRun r = run_child({"--data", dir, "--screenshot", "/dev/null", "--at", "12"});
-        if (r.status != 0) {
-            state.SkipWithError("the game did not run (no display or GL?)");
-            break;
-        }
-        state.SetIterationTime(r.seconds);
-        rss = std::max(rss, r.max_rss_kb);
-    }
-    state.counters["peak_rss_MB"] = static_cast<double>(rss) / 1024.0;
-    std::filesystem::remove_all(dir);
+    measure_child(state, {"--screenshot", "/dev/null", "--at", "12"},
+                  "the game did not run (no display or GL?)");
 }
 BENCHMARK(BM_ProcessResidentMemoryPlaying)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

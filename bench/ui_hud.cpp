@@ -137,7 +137,8 @@ void BM_HudHitTest(benchmark::State& state) {
 }
 BENCHMARK(BM_HudHitTest)->Unit(benchmark::kMicrosecond);
 
-void BM_HudDraw(benchmark::State& state) {
+// A window without vsync for timing draws; skips the benchmark when none can be opened.
+std::unique_ptr<Window> open_bench_window(benchmark::State& state) {
     WindowOptions wo;
     wo.vsync = false;
     wo.allow_offscreen = true;
@@ -145,6 +146,13 @@ void BM_HudDraw(benchmark::State& state) {
     auto window = Window::open(wo, error);
     if (!window) {
         state.SkipWithError(error.c_str());
+    }
+    return window;
+}
+
+void BM_HudDraw(benchmark::State& state) {
+    auto window = open_bench_window(state);
+    if (!window) {
         return;
     }
     {
@@ -176,13 +184,8 @@ BENCHMARK(BM_HudDraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The clear alone, to subtract from the HUD's cost.
 void BM_EmptyFrameDraw(benchmark::State& state) {
-    WindowOptions wo;
-    wo.vsync = false;
-    wo.allow_offscreen = true;
-    std::string error;
-    auto window = Window::open(wo, error);
+    auto window = open_bench_window(state);
     if (!window) {
-        state.SkipWithError(error.c_str());
         return;
     }
     for (auto _ : state) {

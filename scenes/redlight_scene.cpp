@@ -161,9 +161,8 @@ void build_contestants(Engine& e, int count) {
 }
 
 // The rating popup over the win panel: five stars, submit and close, and the thank-you panel.
-void build_rate_popup(Engine& e, GameObject& canvas, GameObject& winpanel, PlayerController& pc) {
+void build_rate_popup(GameObject& canvas, GameObject& winpanel, PlayerController& pc) {
     using namespace ui_builder;
-    (void)e;
     Ref<PlayerController> ref = pc;
     GameObject& pop =
         panel(canvas, "ratepop", Rect{Vec2{0.0f}, Vec2{900.0f, 700.0f}}, Color{0.1f, 0.1f, 0.18f, 0.96f});
@@ -272,7 +271,7 @@ void build_redlight_scene(Engine& e, const RedLightOptions& options) {
     eliminated.set_active(false);
     pc.looseObj = eliminated;
 
-    build_rate_popup(e, *hud.canvas, *hud.winpanel, pc);
+    build_rate_popup(*hud.canvas, *hud.winpanel, pc);
 }
 
 }  // namespace pp
