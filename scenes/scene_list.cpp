@@ -1,6 +1,12 @@
 #include "scenes/scene_list.h"
 
+#include "scenes/dalgona_scene.h"
+#include "scenes/finalduel_scene.h"
+#include "scenes/glassbridge_scene.h"
+#include "scenes/kickfight_scene.h"
+#include "scenes/marbles_scene.h"
 #include "scenes/redlight_scene.h"
+#include "scenes/tugofwar_scene.h"
 
 namespace pp {
 
@@ -8,12 +14,13 @@ void register_scenes(SceneList& list) {
     // One line per scene.
     list.add("boot", build_boot_scene);
     list.add("redlight", [](Engine& e) { build_redlight_scene(e); });
-    list.add("kickfight", [](Engine& e) { build_level_placeholder(e, 1, "Kick fight"); });
-    list.add("tugofwar", [](Engine& e) { build_level_placeholder(e, 2, "Tug of war"); });
-    list.add("glassbridge", [](Engine& e) { build_level_placeholder(e, 3, "Glass bridge"); });
-    list.add("dalgona", [](Engine& e) { build_level_placeholder(e, 4, "Dalgona"); });
-    list.add("marbles", [](Engine& e) { build_level_placeholder(e, 5, "Marbles"); });
-    list.add("finalduel", [](Engine& e) { build_level_placeholder(e, 6, "Final duel"); });
+    list.add("kickfight", [](Engine& e) { build_kickfight_scene(e); });
+    list.add("tugofwar", [](Engine& e) { build_tugofwar_scene(e); });
+    list.add("glassbridge", [](Engine& e) { build_glassbridge_scene(e); });
+    list.add("dalgona", [](Engine& e) { build_dalgona_scene(e); });
+    list.add("marbles", [](Engine& e) { build_marbles_scene(e); });
+    list.add("finalduel", [](Engine& e) { build_finalduel_scene(e); });
+    // The guard chain, loaded by name.
 }
 
 }  // namespace pp
