@@ -57,8 +57,8 @@ void build_scope_overlay(GameObject& scope) {
     see_through(scope, "post_left", centre(-380.0f, 0.0f, 240.0f, 14.0f), hair);
     see_through(scope, "post_right", centre(380.0f, 0.0f, 240.0f, 14.0f), hair);
     see_through(scope, "post_bottom", centre(0.0f, -380.0f, 14.0f, 240.0f), hair);
-    GameObject& dot = see_through(scope, "crosshair_dot", centre(0.0f, 0.0f, 14.0f, 14.0f),
-                                  Color{0.95f, 0.1f, 0.1f, 1.0f});
+    GameObject& dot =
+        see_through(scope, "crosshair_dot", centre(0.0f, 0.0f, 14.0f, 14.0f), Color{0.95f, 0.1f, 0.1f, 1.0f});
     dot.get_component<Image>()->ellipse = true;
 }
 
@@ -84,11 +84,11 @@ Hud build_hud(Engine& e, const std::string& how_to, std::function<void()> on_sta
                                      Color{0.45f, 0.02f, 0.06f, 0.82f});
     window.get_component<Image>()->corner_radius = 30.0f;
     label(window, "losers_caption", Rect{Vec2{-200.0f, 45.0f}, Vec2{340.0f, 70.0f}}, "Losers", 44);
-    hud.losers_total = &label(window, "LosersTotal", Rect{Vec2{-200.0f, -35.0f}, Vec2{200.0f, 100.0f}}, "0", 80);
+    hud.losers_total =
+        &label(window, "LosersTotal", Rect{Vec2{-200.0f, -35.0f}, Vec2{200.0f, 100.0f}}, "0", 80);
     label(window, "remaining_caption", Rect{Vec2{200.0f, 45.0f}, Vec2{340.0f, 70.0f}}, "Left to shoot", 44);
-    hud.remaining_losers =
-        &label(window, "RemainingLosers", Rect{Vec2{200.0f, -35.0f}, Vec2{200.0f, 100.0f}}, "0", 80,
-               Color{1.0f, 0.85f, 0.3f, 1.0f});
+    hud.remaining_losers = &label(window, "RemainingLosers", Rect{Vec2{200.0f, -35.0f}, Vec2{200.0f, 100.0f}},
+                                  "0", 80, Color{1.0f, 0.85f, 0.3f, 1.0f});
     window.set_active(false);
     hud.remaining_window = &window;
 
@@ -106,6 +106,8 @@ Hud build_hud(Engine& e, const std::string& how_to, std::function<void()> on_sta
         },
         k_go);
     hud.start_panel = &start;
+    // Someone who came in by mistake can go back from the start.
+    hud.back_from_start = &element(start, "back_slot", centre(0.0f, -470.0f, 600.0f, 150.0f));
 
     GameObject& success = panel(root, "SuccesMenu", full(), k_dim);
     label(success, "success_title", centre(0.0f, 320.0f, 1000.0f, 200.0f), "Day complete", 96,
@@ -114,7 +116,8 @@ Hud build_hud(Engine& e, const std::string& how_to, std::function<void()> on_sta
     hud.success_menu = &success;
     GameObject& failed = panel(root, "FailedMenu", full(), Color{0.35f, 0.0f, 0.0f, 0.65f});
     label(failed, "failed_title", centre(0.0f, 320.0f, 1000.0f, 200.0f), "Failed", 110);
-    label(failed, "failed_why", centre(0.0f, 170.0f, 1000.0f, 100.0f), "You shot someone who was not marked.", 48);
+    label(failed, "failed_why", centre(0.0f, 170.0f, 1000.0f, 100.0f), "You shot someone who was not marked.",
+          48);
     failed.set_active(false);
     hud.failed_menu = &failed;
     return hud;
@@ -143,12 +146,15 @@ SceneManagment& build_switcher(Engine& e, const Hud& hud, const std::string& tar
     };
     const Color quiet{0.3f, 0.3f, 0.38f, 1.0f};
     button(*hud.success_menu, "NextScene", centre(0.0f, -120.0f, 600.0f, 170.0f), "Next day", next, k_go);
-    button(*hud.success_menu, "ReloadScene", centre(0.0f, -330.0f, 600.0f, 150.0f), "Play again", reload, quiet);
+    button(*hud.success_menu, "ReloadScene", centre(0.0f, -330.0f, 600.0f, 150.0f), "Play again", reload,
+           quiet);
     button(*hud.success_menu, "LeaveGuard", centre(0.0f, -520.0f, 600.0f, 150.0f), "Back to the games", leave,
            quiet);
     button(*hud.failed_menu, "ReloadScene", centre(0.0f, -120.0f, 600.0f, 170.0f), "Try again", reload);
     button(*hud.failed_menu, "LeaveGuard", centre(0.0f, -330.0f, 600.0f, 150.0f), "Back to the games", leave,
            quiet);
+    button(*hud.back_from_start, "LeaveGuard", Rect{Vec2{0.0f}, Vec2{600.0f, 150.0f}}, "Back to the games",
+           leave, quiet);
     return sm;
 }
 
@@ -216,7 +222,8 @@ void build_field(Engine& e, float z_near, float z_far, float half_width) {
         GameObject& wall = e.create_object(side < 0 ? "wall_left" : "wall_right");
         wall.transform().set_position(Vec3{static_cast<float>(side) * (half_width + 1.5f), 4.0f, mid});
         wall.transform().set_local_scale(Vec3{1.0f, 8.0f, length});
-        wall.add_component<MeshRenderer>(Mesh::unit_box(), Material::create(Color{0.95f, 0.62f, 0.70f, 1.0f}));
+        wall.add_component<MeshRenderer>(Mesh::unit_box(),
+                                         Material::create(Color{0.95f, 0.62f, 0.70f, 1.0f}));
     }
 }
 

@@ -29,6 +29,7 @@ struct Hud {
     Text* losers_total = nullptr;
     Text* remaining_losers = nullptr;
     GameObject* start_panel = nullptr;
+    GameObject* back_from_start = nullptr;
     GameObject* success_menu = nullptr;
     GameObject* failed_menu = nullptr;
 };

@@ -5,11 +5,11 @@
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
+#include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/storage/settings.h"
 #include "engine/ui/text.h"
 #include "game/guard/CharactesrController.h"
-#include "engine/render/lighting.h"
 
 namespace pp {
 

@@ -23,9 +23,8 @@ void TouchArea::update() {
     }
     const Input& input = game_object().engine().input();
     // A mouse (id -1) or a finger that is gone follows the mouse position.
-    const Vec2 p = pointerId >= 0 && pointerId < input.touch_count()
-                       ? input.touch(pointerId).position
-                       : input.mouse_position();
+    const Vec2 p = pointerId >= 0 && pointerId < input.touch_count() ? input.touch(pointerId).position
+                                                                     : input.mouse_position();
     touchDist = p - pointerOld;
     pointerOld = p;
 }

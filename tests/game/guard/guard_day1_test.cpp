@@ -55,7 +55,8 @@ TEST_F(GuardDay1Test, TheLightCycleRunsBeforeTheStartTap) {
 
 // A crowd of more than ten gives 2 to 4 losers, one of ten or fewer 2 or 3; never more than the
 // crowd holds.
-class LosersPerRedLight : public GuardDay1Test, public ::testing::WithParamInterface<std::pair<int, std::uint64_t>> {
+class LosersPerRedLight : public GuardDay1Test,
+                          public ::testing::WithParamInterface<std::pair<int, std::uint64_t>> {
   protected:
     LosersPerRedLight() : GuardDay1Test(GetParam().first, GetParam().second) {}
 };

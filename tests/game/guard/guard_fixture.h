@@ -86,7 +86,9 @@ class GuardDay1Test : public ::testing::Test {
     GameManager& gm() { return *engine.find_object_of_type<GameManager>(); }
     FpsCamera& rig() { return *engine.find_object_of_type<FpsCamera>(); }
     Camera& cam() { return *rig().cam; }
-    std::vector<CharactesrController*> racers() { return engine.find_objects_of_type<CharactesrController>(); }
+    std::vector<CharactesrController*> racers() {
+        return engine.find_objects_of_type<CharactesrController>();
+    }
     std::vector<CharactesrController*> marked() {
         std::vector<CharactesrController*> v;
         for (auto* r : racers()) {
