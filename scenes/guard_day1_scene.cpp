@@ -134,9 +134,7 @@ void build_guard_day1_scene(Engine& e, const GuardDay1Options& options) {
     }
 
     Ref<GameManager> gm_ref = gm;
-    Hud hud = build_hud(e,
-                        "Hold to open the scope, drag to aim, let go to shoot.\nOn red light shoot the "
-                        "outlined losers,\nand no one else.",
+    Hud hud = build_hud(e, "Hold to aim, let go to shoot.\nOn red light, shoot only\nthe outlined losers.",
                         [gm_ref] {
                             if (GameManager* m = gm_ref.get())
                                 m->TapToStart();
