@@ -282,9 +282,9 @@ void build_glassbridge_scene(Engine& e) {
     follow.ease = Ease::OutSine;
     ctr.cam = camera;
     ctr.my_cam = cam;
-    ctr.cam_pos_1 = pose(e, "cam_pos_1", Vec3{0.0f, 3.6f, k_player_z - 4.6f}, Vec3{24.0f, 0.0f, 0.0f});
+    ctr.cam_pos_1 = pose(e, "cam_pos_1", Vec3{0.0f, 5.2f, k_player_z - 5.6f}, Vec3{34.0f, 0.0f, 0.0f});
     ctr.cam_pos_finish =
-        pose(e, "cam_pos_finish", Vec3{3.2f, 2.8f, k_finish_z + 5.0f}, Vec3{14.0f, 206.0f, 0.0f});
+        pose(e, "cam_pos_finish", Vec3{4.0f, 4.2f, k_finish_z + 6.5f}, Vec3{22.0f, 203.0f, 0.0f});
 
     GameObject& confetti = e.create_object("confetti");
     confetti.transform().set_position(Vec3{0.0f, 0.6f, k_finish_z + 1.2f});
@@ -296,7 +296,7 @@ void build_glassbridge_scene(Engine& e) {
     // The shell's panels serve the bridge: its start panel waits, hidden, for the preview to end.
     GameObject& start_panel = *hud.startpanel;
     label(start_panel, "instructions", Rect{Vec2{0.0f, 120.0f}, Vec2{960.0f, 300.0f}},
-          "Tap the glass that lit up, step by step.\nThe other one breaks!", 60);
+          "Tap the glass that lit up.\nThe other one breaks!", 60);
     auto& start_ui = start_panel.add_component<Level_4_Ui>();
     start_ui.panel_InGame = *hud.gameplaypanel;
     start_ui.panel_start = start_panel;
