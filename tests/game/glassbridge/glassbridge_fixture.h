@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio/audio_device.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
