@@ -97,6 +97,7 @@ Prefab broken_glass_prefab(MaterialPtr look) {
                       root.set_active(false);
                       auto& breaker = root.add_component<Level_4_GlassBreak>();
                       breaker.speed = 0.6f;
+                      breaker.clear_after = 3.0f;
                       // Its parent's glass lies this high above the copy, which sits 1 below.
                       const float y = 1.0f - k_panel_lift - k_panel_thickness * 0.5f;
                       const float h = k_panel_size * 0.25f;

@@ -4,6 +4,9 @@ namespace pp {
 
 void Level_4_GlassBreak::start() {
     break_glasses();
+    if (clear_after > 0.0f) {
+        destroy(game_object(), clear_after);
+    }
 }
 
 void Level_4_GlassBreak::break_glasses() {

@@ -137,7 +137,9 @@ class GlassBridgeTest : public ::testing::Test {
     int count_shattered() {
         int n = 0;
         for (int i = 0; i < 14; ++i) {
-            n += glass(i).break_glass->active_self() ? 1 : 0;
+            // The broken copy is shown, or already taken away once its shards fell.
+            const Ref<GameObject>& broken = glass(i).break_glass;
+            n += !broken || broken->active_self() ? 1 : 0;
         }
         return n;
     }

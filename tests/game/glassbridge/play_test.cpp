@@ -128,10 +128,19 @@ TEST_F(Play, TheShardsOfABrokenPanelAllFlyDownward) {
     for (const auto& part : breaker->list_glass_parts) {
         EXPECT_LT(part->velocity().y, -1.0f);
     }
-    simulate(3.0);
-    for (const auto& part : breaker->list_glass_parts) {
+    const std::vector<Ref<Rigidbody>> parts = breaker->list_glass_parts;
+    simulate(2.5);
+    for (const auto& part : parts) {
+        ASSERT_TRUE(part);
         EXPECT_LT(part->position().y, -15.0f) << "shards fall out of sight";
     }
+    // Out of sight, the broken copy is taken away.
+    simulate(0.6);
+    EXPECT_FALSE(glass(wrong).break_glass);
+    for (const auto& part : parts) {
+        EXPECT_FALSE(part);
+    }
+    EXPECT_EQ(count_shattered(), 1);
 }
 
 }  // namespace
