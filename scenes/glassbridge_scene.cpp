@@ -148,7 +148,7 @@ void build_world(Engine& e) {
     const float finish_front = step_z(k_pairs - 1) + k_panel_size * 0.5f + 0.5f;
     box(e, "finish_platform", Vec3{0.0f, -0.5f, finish_front + 4.0f}, Vec3{5.0f, 1.0f, 8.0f}, stone);
     for (const float z : {-3.0f, finish_front + 4.0f}) {
-        box(e, "pillar", Vec3{0.0f, -31.0f, z}, Vec3{2.2f, 60.0f, 2.2f}, Color{0.55f, 0.3f, 0.42f, 1.0f});
+        box(e, "pillar", Vec3{0.0f, -31.0f, z}, Vec3{2.2f, 60.0f, 2.2f}, Color{0.24f, 0.15f, 0.26f, 1.0f});
     }
     box(e, "finish_stripe", Vec3{0.0f, 0.01f, finish_front + 0.3f}, Vec3{5.0f, 0.02f, 0.3f},
         Color{1.0f, 1.0f, 1.0f, 1.0f});
