@@ -68,6 +68,25 @@ TEST_F(Play, ATapInTheAirStartsAFurtherJumpBecauseThePairStaysSelectable) {
     EXPECT_EQ(count_shattered(), 1);
 }
 
+TEST_F(Play, AFallCutsShortAJumpStillInTheAir) {
+    start_level();
+    tap_glass(wrong_of(0));
+    simulate(0.2);
+    tap_glass(safe_of(0));
+    ASSERT_TRUE(run_until([&] { return !ctr().game_run; }, 2.0));
+    const Vec3 safe = glass(safe_of(0)).pos_jumping->transform().position();
+    float last_y = player().transform().position().y;
+    for (int k = 0; k < 20; ++k) {
+        simulate(0.1);
+        const float y = player().transform().position().y;
+        ASSERT_LT(y, last_y) << "the player never stops in the air";
+        last_y = y;
+        EXPECT_GT(glm::distance(player().transform().position(), safe), 0.5f)
+            << "nor reaches the other panel";
+    }
+    EXPECT_EQ(ctr().actual_step, 1);
+}
+
 TEST_F(Play, ABreakingPanelShattersAloneAndThePlayerFallsOutOfSight) {
     start_level();
     cross_step();
