@@ -1,5 +1,7 @@
 // The glass bridge headless: simulated seconds per wall second through the preview (the
-// bridge whole) and with every panel shattered, its 112 shards flying and the player falling.
+// bridge whole), after a fall (one panel's 4 shards flying), and with every panel shattered (56
+// shards flying) and the player falling. The broken panels go once their shards are out of
+// sight, 3 s after the shatter; the runs after a shatter last 10 s.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,7 +16,8 @@ namespace {
 using namespace pp;
 
 void BM_GlassBridgeLevel(benchmark::State& state) {
-    const bool shattered = state.range(0) != 0;
+    const int phase = static_cast<int>(state.range(0));  // 0 whole, 1 one panel, 2 every panel
+    const bool shattered = phase != 0;
     const double seconds = shattered ? 10.0 : 6.0;
     const double dt = 1.0 / 60.0;
     double simulated = 0.0;
@@ -36,7 +39,12 @@ void BM_GlassBridgeLevel(benchmark::State& state) {
                 return;
             }
             engine.frame(dt);
-            engine.find_object_of_type<Level_4_Controller>()->break_all_glasses_and_player_fall_timeOut();
+            auto* ctr = engine.find_object_of_type<Level_4_Controller>();
+            if (phase == 1) {
+                ctr->on_player_fall(ctr->list_glasses.front());
+            } else {
+                ctr->break_all_glasses_and_player_fall_timeOut();
+            }
         }
         state.ResumeTiming();
         engine.simulate(seconds, dt);
@@ -45,9 +53,10 @@ void BM_GlassBridgeLevel(benchmark::State& state) {
     state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GlassBridgeLevel)
-    ->ArgName("shattered")
+    ->ArgName("phase")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

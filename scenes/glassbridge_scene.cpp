@@ -89,10 +89,18 @@ MeshPtr panel_mesh() {
     return m;
 }
 
-// The broken copy of a panel: eight triangles of its glass with bodies and nothing to hit, so
-// they tumble out of sight, and a burst of glitter. Built inactive: the shards fly once shown.
+// The broken copy of a panel: four triangles of its glass, one to each edge, with bodies and
+// nothing to hit, so they tumble out of sight, and a burst of glitter. Built inactive: the shards
+// fly once shown.
 Prefab broken_glass_prefab(MaterialPtr look) {
-    return Prefab{"break_glass", [look](Engine& e) -> GameObject& {
+    const float h = k_panel_size * 0.5f;
+    const std::vector<Vec2> corners{{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+    std::vector<MeshPtr> pieces;
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        pieces.push_back(
+            Mesh::prism({Vec2{0.0f}, corners[k], corners[(k + 1) % corners.size()]}, k_panel_thickness));
+    }
+    return Prefab{"break_glass", [look, pieces](Engine& e) -> GameObject& {
                       GameObject& root = e.create_object("break_glass");
                       root.set_active(false);
                       auto& breaker = root.add_component<Level_4_GlassBreak>();
@@ -100,27 +108,15 @@ Prefab broken_glass_prefab(MaterialPtr look) {
                       breaker.clear_after = 3.0f;
                       // Its parent's glass lies this high above the copy, which sits 1 below.
                       const float y = 1.0f - k_panel_lift - k_panel_thickness * 0.5f;
-                      const float h = k_panel_size * 0.25f;
-                      int n = 0;
-                      for (int qx = -1; qx <= 1; qx += 2) {
-                          for (int qz = -1; qz <= 1; qz += 2) {
-                              const Vec2 c{static_cast<float>(qx) * h, static_cast<float>(qz) * h};
-                              const std::vector<std::vector<Vec2>> halves{{{-h, -h}, {h, -h}, {h, h}},
-                                                                          {{-h, -h}, {h, h}, {-h, h}}};
-                              for (const auto& tri : halves) {
-                                  GameObject& shard = e.create_object("shard", &root);
-                                  shard.transform().set_local_position(Vec3{c.x, y, c.y});
-                                  shard.add_component<MeshRenderer>(Mesh::prism(tri, k_panel_thickness),
-                                                                    look);
-                                  auto& body = shard.add_component<Rigidbody>();
-                                  body.set_mass(0.5f);
-                                  body.set_angular_velocity(Vec3{3.0f + static_cast<float>(n % 3),
-                                                                 static_cast<float>(n % 5) - 2.0f,
-                                                                 2.0f - static_cast<float>(n % 4)});
-                                  breaker.list_glass_parts.push_back(body);
-                                  ++n;
-                              }
-                          }
+                      for (std::size_t k = 0; k < pieces.size(); ++k) {
+                          GameObject& shard = e.create_object("shard", &root);
+                          shard.transform().set_local_position(Vec3{0.0f, y, 0.0f});
+                          shard.add_component<MeshRenderer>(pieces[k], look);
+                          auto& body = shard.add_component<Rigidbody>();
+                          body.set_mass(0.5f);
+                          const float f = static_cast<float>(k);
+                          body.set_angular_velocity(Vec3{3.0f + f, 2.0f - f, f - 1.5f});
+                          breaker.list_glass_parts.push_back(body);
                       }
                       GameObject& glitter = e.create_object("glitter", &root);
                       glitter.transform().set_local_position(Vec3{0.0f, y, 0.0f});

@@ -143,7 +143,7 @@ TEST_F(Play, TheShardsOfABrokenPanelAllFlyDownward) {
     ASSERT_TRUE(run_until([&] { return broken.active_self(); }, 2.0));
     frames(2);
     const auto* breaker = broken.get_component<Level_4_GlassBreak>();
-    ASSERT_EQ(breaker->list_glass_parts.size(), 8u);
+    ASSERT_EQ(breaker->list_glass_parts.size(), 4u);
     for (const auto& part : breaker->list_glass_parts) {
         EXPECT_LT(part->velocity().y, -1.0f);
     }
