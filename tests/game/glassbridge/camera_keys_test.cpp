@@ -65,6 +65,7 @@ TEST_F(DebugKeys, GDrawsAgainAndCountsTheStepsFromZero) {
     ASSERT_TRUE(run_until([&] { return ctr().actual_step == 1; }, 8.0));
     EXPECT_TRUE(glass(0).is_active);
     EXPECT_EQ(player().transform().position(), at) << "the player stays where it is";
+    EXPECT_FALSE(shown(ctr().Level_4_start_panel)) << "the start panel shows only once";
 }
 
 TEST_F(DebugKeys, AreIgnoredWhenTheDesktopKeysAreOff) {

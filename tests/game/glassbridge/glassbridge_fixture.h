@@ -27,7 +27,7 @@ namespace pp::testing {
 // 60 frames per second.
 class GlassBridgeTest : public ::testing::Test {
   protected:
-    explicit GlassBridgeTest(std::uint64_t seed = 5) : engine(options(seed)) {
+    explicit GlassBridgeTest(std::uint64_t seed = 5, bool first_frame = true) : engine(options(seed)) {
         SoundManager::instance.reset();
         gamemanager::instance.reset();
         UiManager::instance.reset();
@@ -36,7 +36,9 @@ class GlassBridgeTest : public ::testing::Test {
         engine.settings().set_int("level", 3);
         engine.load_scene_now(4);
         // The first frame starts the components: the draw and the preview begin.
-        engine.frame(k_dt);
+        if (first_frame) {
+            engine.frame(k_dt);
+        }
     }
     static EngineOptions options(std::uint64_t seed) {
         EngineOptions o;

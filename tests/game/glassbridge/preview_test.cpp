@@ -107,3 +107,47 @@ TEST(PreviewDraw, EachSideOfAPairIsSafeInAboutHalfTheDraws) {
 
 }  // namespace
 }  // namespace pp
+
+namespace pp {
+namespace {
+
+// A bridge listed with an eighth pair: two more panels built like the others, added before the
+// first frame.
+class LongBridge : public testing::GlassBridgeTest {
+  protected:
+    LongBridge() : GlassBridgeTest(5, false) {
+        engine.begin_batch();
+        for (int side = 0; side < 2; ++side) {
+            GameObject& g = engine.create_object("glass_7_extra");
+            g.set_layer(ctr().list_glasses.front()->game_object().layer());
+            g.transform().set_position(Vec3{side == 0 ? -1.0f : 1.0f, 0.48f, 19.0f});
+            const auto* model = ctr().list_glasses.front()->get_component<MeshRenderer>();
+            g.add_component<MeshRenderer>(model->mesh(), model->shared_material());
+            auto& glass = g.add_component<Level_4_Glass>();
+            glass.pref_pos_jump = ctr().list_glasses.front()->pref_pos_jump;
+            ctr().list_glasses.push_back(glass);
+        }
+        engine.end_batch();
+        frames(1);
+    }
+};
+
+TEST_F(LongBridge, EveryPairIsDrawnAndPreviewedButOnlySevenAreOffered) {
+    ASSERT_EQ(ctr().list_glasses.size(), 16u);
+    EXPECT_NE(glass(14).type, glass(15).type);
+    ASSERT_EQ(ctr().list_true_glasses.size(), 8u);
+    // The eighth safe panel has its turn in the preview.
+    simulate(7.5 * ctr().tm - engine.unscaled_time());
+    EXPECT_EQ(look(safe_of(7)), 2);
+    start_level();
+    for (int k = 0; k < 7; ++k) {
+        cross_step();
+    }
+    EXPECT_TRUE(ctr().active_finish);
+    EXPECT_EQ(ctr().actual_step, 7);
+    EXPECT_FALSE(glass(14).is_active);
+    EXPECT_FALSE(glass(15).is_active);
+}
+
+}  // namespace
+}  // namespace pp
