@@ -277,5 +277,17 @@ TEST_F(UiPointerTest, TheLastFingerOnAStickDoesNotReleaseItForAnother) {
     EXPECT_FLOAT_EQ(stick->vertical(), 0.5f) << "a tap with a second finger leaves the stick held";
 }
 
+TEST_F(UiPointerTest, TwoTapsWithinOneFrameClickOnceAndTheNextFramesTapClicksAgain) {
+    build([&] { button(canvas(), "nextlvl", Vec2{400, 200}); });
+    down(centre);
+    up(centre);
+    down(centre);
+    up(centre);
+    frame();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"nextlvl"}));
+    tap(centre);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"nextlvl", "nextlvl"}));
+}
+
 }  // namespace
 }  // namespace pp
