@@ -3,13 +3,16 @@
 #include <string>
 
 #include "engine/anim/character.h"
+#include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "game/finalduel/CameraRotateCanvas.h"
 #include "game/finalduel/FillBar.h"
+#include "game/finalduel/KickFeedback.h"
 #include "game/finalduel/endcamfollow.h"
 #include "game/finalduel/endplayerctr.h"
 #include "game/finalduel/enemfight.h"
@@ -120,7 +123,7 @@ Image& build_health_bar(Engine& e, GameObject& fighter, float height, Color fill
     canvas.transform().set_local_position(Vec3{0.0f, height, 0.0f});
     auto& billboard = canvas.add_component<CameraRotateCanvas>();
     billboard.OffsetToCamera = -0.3f;
-    GameObject& frame = prop(e, "healthframe", Mesh::unit_box(), Vec3{0.0f}, Vec3{1.3f, 0.22f, 0.02f},
+    GameObject& frame = prop(e, "healthframe", Mesh::unit_box(), Vec3{0.0f}, Vec3{1.0f, 0.2f, 0.02f},
                              Color{0.1f, 0.1f, 0.12f, 1}, &canvas);
     // Sized in the frame's units, a little inside it and in front of it.
     GameObject& bar = prop(e, "health", Mesh::unit_box(), Vec3{0.0f, 0.0f, -0.8f}, Vec3{1.0f}, fill, &frame);
@@ -130,6 +133,25 @@ Image& build_health_bar(Engine& e, GameObject& fighter, float height, Color fill
     fill_bar.height = 0.7f;
     fill_bar.depth = 1.0f;
     return bar.add_component<Image>();
+}
+
+// A thud and sparks whenever the fighter's bar drops; added after the bar, so the children the
+// fight looks up keep their places.
+void add_kick_feedback(Engine& e, GameObject& fighter, Image& health, float pitch) {
+    auto& fx = fighter.add_component<KickFeedback>();
+    fx.health = health;
+    auto& thud = fighter.add_component<AudioSource>();
+    thud.clip = kick_clip();
+    thud.play_on_awake = false;
+    thud.volume = 0.8f;
+    thud.set_pitch(pitch);
+    fx.thud = thud;
+    GameObject& sparks = e.create_object("hitfx", &fighter);
+    sparks.transform().set_local_position(Vec3{0.0f, 1.3f, 0.0f});
+    auto& ps = sparks.add_component<ParticleSystem>();
+    ps.settings = ParticleSettings::hit_sparks();
+    ps.settings.play_on_awake = false;
+    fx.sparks = ps;
 }
 
 GameObject& build_player(Engine& e) {
@@ -158,6 +180,7 @@ GameObject& build_player(Engine& e) {
     Image& health = build_health_bar(e, player, 2.25f, Color{0.2f, 0.85f, 0.35f, 1.0f});
     health.set_fill_amount(k_player_start_health);
     pc.powerbar = health;
+    add_kick_feedback(e, player, health, 1.0f);
     return player;
 }
 
@@ -170,8 +193,11 @@ GameObject& build_boss(Engine& e) {
     CharacterLook look = CharacterLook::guard(MaskSymbol::Square);
     look.top = look.bottom = Color{0.12f, 0.12f, 0.14f, 1.0f};
     look.skin = Color{0.85f, 0.1f, 0.15f, 1.0f};
-    build_character(e, boss, look);                                                         // child 0
-    build_health_bar(e, boss, 2.0f, Color{0.95f, 0.2f, 0.2f, 1.0f}).set_fill_amount(1.0f);  // child 1
+    build_character(e, boss, look);  // child 0
+    // Child 1: its bar, a little higher than the runner's so the two never cover each other.
+    Image& health = build_health_bar(e, boss, 2.1f, Color{0.95f, 0.2f, 0.2f, 1.0f});
+    health.set_fill_amount(1.0f);
+    add_kick_feedback(e, boss, health, 0.8f);
     return boss;
 }
 
@@ -185,8 +211,8 @@ void build_finalduel_scene(Engine& e) {
     hud_options.title = "Final duel";
     hud_options.start = LevelStart::PlayerTap;
     const LevelHud hud = build_level_hud(e, hud_options);
-    label(*hud.startpanel, "instructions", Rect{Vec2{0.0f, 120.0f}, Vec2{1000.0f, 260.0f}},
-          "Drag to eat food: it fills your health.\nThen tap KICK to beat the boss.", 56);
+    label(*hud.startpanel, "instructions", Rect{Vec2{0.0f, 200.0f}, Vec2{1000.0f, 120.0f}},
+          "Drag to eat food, then tap KICK!", 60);
     // No countdown here: the gameplay panel holds the kick control from the start, under the start
     // panel until the first tap hides it.
     hud.ui->timershow->game_object().set_active(false);
@@ -202,8 +228,8 @@ void build_finalduel_scene(Engine& e) {
 
     GameObject& cam = e.create_object("endcamfollow");
     cam.set_tag("MainCamera");
-    cam.transform().set_position(Vec3{k_track_x, 5.5f, -7.5f});
-    cam.transform().set_euler_angles(Vec3{24.0f, 0.0f, 0.0f});
+    cam.transform().set_position(Vec3{k_track_x, 4.2f, -5.5f});
+    cam.transform().set_euler_angles(Vec3{12.0f, 0.0f, 0.0f});
     cam.add_component<Camera>().field_of_view = 60.0f;
     cam.add_component<endcamfollow>().speed = 5.0f;
 

@@ -25,7 +25,8 @@ inline constexpr float k_boss_z = 90.0f;
 // The health the runner sets out with; every apple eaten adds 0.05.
 inline constexpr float k_player_start_health = 0.7f;
 
-inline constexpr Vec3 k_fight_camera{k_track_x + 4.6f, 2.7f, k_boss_z - 4.2f};
-inline constexpr Vec3 k_fight_look{k_track_x, 1.1f, k_boss_z - 0.6f};
+// The fight seen from the side, a little from the runner's end, so the two stand apart on screen.
+inline constexpr Vec3 k_fight_camera{k_track_x + 5.6f, 2.4f, k_boss_z - 2.6f};
+inline constexpr Vec3 k_fight_look{k_track_x, 1.3f, k_boss_z - 0.6f};
 
 }  // namespace pp::finalduel

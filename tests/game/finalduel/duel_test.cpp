@@ -2,6 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/render/camera.h"
+#include "engine/render/particle_system.h"
 #include "finalduel_fixture.h"
 
 namespace pp {
@@ -32,7 +33,7 @@ class Duel : public FinalDuelTest {
 TEST_F(Duel, TheRunnerApproachesTheBossAtSevenUnitsASecondAndStopsWithinOnePointTwo) {
     start_run();
     Vec3 p = player().transform().position();
-    p.x = endplayerctr::k_max_x;
+    p.x = 3.0f;
     p.z = fd::k_arena_z - 2.0f;
     player().transform().set_position(p);
     ASSERT_TRUE(run_until([&] { return player().winlevel; }, 2.0));
@@ -43,7 +44,7 @@ TEST_F(Duel, TheRunnerApproachesTheBossAtSevenUnitsASecondAndStopsWithinOnePoint
         const auto before = engine.fixed_step_count();
         frames(1);
         const auto n = static_cast<float>(engine.fixed_step_count() - before);
-        EXPECT_LE(last - to_boss(), endplayerctr::k_approach_speed * 0.02f * n + 1e-4f);
+        EXPECT_LE(last - to_boss(), 7.0f * 0.02f * n + 1e-4f);
         last = to_boss();
         if (player().stopfolow) {
             break;
@@ -53,8 +54,8 @@ TEST_F(Duel, TheRunnerApproachesTheBossAtSevenUnitsASecondAndStopsWithinOnePoint
         EXPECT_EQ(state_of(player().game_object()), "run");
         ++steps;
     }
-    EXPECT_LT(to_boss(), endplayerctr::k_fight_distance);
-    EXPECT_GT(to_boss(), endplayerctr::k_fight_distance - endplayerctr::k_approach_speed * 0.02f - 1e-4f);
+    EXPECT_LT(to_boss(), 1.2f);
+    EXPECT_GT(to_boss(), 1.2f - 7.0f * 0.02f - 1e-4f);
     // It faces the boss.
     const Vec3 ahead = player().transform().forward();
     Vec3 to = player().boss->transform().position() - player().transform().position();
@@ -76,7 +77,7 @@ TEST_F(Duel, ArrivingShowsTheFightControlsStartsTheBossAndSwingsTheCameraToTheFi
         frames(1);
         const auto n = static_cast<float>(engine.fixed_step_count() - before);
         const float d = distance(cam.position(), campos);
-        EXPECT_LE(last - d, endplayerctr::k_approach_speed * 0.02f * n + 1e-4f);
+        EXPECT_LE(last - d, 7.0f * 0.02f * n + 1e-4f);
         last = d;
         player_health().set_fill_amount(1.0f);
     }
@@ -96,8 +97,8 @@ TEST_F(Duel, TheBossKicksEverySixTenthsOfASecondForAQuarterToATenth) {
         const float now = player_health().fill_amount();
         if (now < last) {
             at.push_back(engine.time());
-            EXPECT_GE(last - now, enemfight::k_min_damage - 1e-5f);
-            EXPECT_LE(last - now, enemfight::k_max_damage + 1e-5f);
+            EXPECT_GE(last - now, 0.025f - 1e-5f);
+            EXPECT_LE(last - now, 0.1f + 1e-5f);
         }
         last = now;
     }
@@ -110,7 +111,7 @@ TEST_F(Duel, TheBossKicksEverySixTenthsOfASecondForAQuarterToATenth) {
 TEST_F(Duel, OneCallKeepsThePlayerKickingAndTwelveKicksEmptyTheBossesBar) {
     reach_fight();
     press("kicking");
-    EXPECT_NEAR(boss_health().fill_amount(), 1.0f - endplayerctr::k_kick_damage, 1e-5f);
+    EXPECT_NEAR(boss_health().fill_amount(), 1.0f - 0.085f, 1e-5f);
     EXPECT_TRUE(player().is_kicking());
     EXPECT_EQ(state_of(player().game_object()).substr(0, 4), "kick");
     EXPECT_FLOAT_EQ(player().get_component<Animator>()->speed, 2.0f);
@@ -118,7 +119,7 @@ TEST_F(Duel, OneCallKeepsThePlayerKickingAndTwelveKicksEmptyTheBossesBar) {
     for (int i = 0; i < 5; ++i) {
         press("kicking");
     }
-    EXPECT_NEAR(boss_health().fill_amount(), 1.0f - endplayerctr::k_kick_damage, 1e-5f);
+    EXPECT_NEAR(boss_health().fill_amount(), 1.0f - 0.085f, 1e-5f);
     const double first = engine.time();
     ASSERT_TRUE(run_unhurt_until([&] { return boss_health().fill_amount() <= 0.0f; }, 10.0));
     // Kicks 2 to 12 follow 0.6 s apart.
@@ -129,9 +130,25 @@ TEST_F(Duel, OneCallKeepsThePlayerKickingAndTwelveKicksEmptyTheBossesBar) {
     EXPECT_FALSE(boss().fight);
 }
 
+TEST_F(Duel, EveryLandedKickThudsAndThrowsSparks) {
+    reach_fight();
+    GameObject& boss_object = boss().game_object();
+    auto* sparks = boss_object.transform().child(2)->get_component<ParticleSystem>();
+    ASSERT_NE(sparks, nullptr);
+    EXPECT_EQ(sparks->particle_count(), 0u);
+    const int before = plays("kick");
+    press("kicking");
+    frames(1);
+    EXPECT_GT(sparks->particle_count(), 0u);
+    EXPECT_GE(plays("kick"), before + 1);
+    // Both fighters' kicks are heard: the boss's every 0.6 s and the player's.
+    simulate(1.2);
+    EXPECT_GE(plays("kick"), before + 4);
+}
+
 TEST_F(Duel, WinningDefeatsTheBossAndShowsTheWinPanelSevenSecondsLater) {
     reach_fight();
-    boss_health().set_fill_amount(endplayerctr::k_kick_damage);
+    boss_health().set_fill_amount(0.085f);
     press("kicking");
     frames(1);
     ASSERT_TRUE(player().has_won());

@@ -16,14 +16,15 @@
 #include "game/shell/gamemanager.h"
 #include "scenes/finalduel_scene.h"
 #include "scenes/finalduel_scene_values.h"
+#include "support/engine_fixture.h"
 
 namespace pp::testing {
 
 // The final duel's scene on its own (scene 7, stored level 6), with a fixed seed and 60 frames
 // per second.
-class FinalDuelTest : public ::testing::Test {
+class FinalDuelTest : public EngineTest {
   protected:
-    explicit FinalDuelTest(std::uint64_t seed = 7) : engine(options(seed)) {
+    explicit FinalDuelTest(std::uint64_t seed = 7) : EngineTest(seed) {
         SoundManager::instance.reset();
         gamemanager::instance.reset();
         UiManager::instance.reset();
@@ -36,30 +37,6 @@ class FinalDuelTest : public ::testing::Test {
         engine.load_scene_now(7);
         frames(1);
     }
-    static EngineOptions options(std::uint64_t seed) {
-        EngineOptions o;
-        o.seed = seed;
-        return o;
-    }
-
-    static constexpr double k_dt = 1.0 / 60.0;
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.frame(k_dt);
-        }
-    }
-    void simulate(double seconds) { engine.simulate(seconds, k_dt); }
-    template <class F>
-    bool run_until(F condition, double limit) {
-        const double end = engine.unscaled_time() + limit;
-        while (engine.unscaled_time() < end) {
-            if (condition())
-                return true;
-            engine.frame(k_dt);
-        }
-        return condition();
-    }
-
     // Pointer events at pixel positions of the 540 × 960 screen.
     void pointer(InputEvent::Kind kind, float x, float y) {
         InputEvent e;
@@ -109,8 +86,6 @@ class FinalDuelTest : public ::testing::Test {
     }
     static bool shown(const Ref<GameObject>& g) { return g && g->active_in_hierarchy(); }
     std::vector<GameObject*> food() { return engine.find_with_tag("food"); }
-
-    Engine engine;
 };
 
 }  // namespace pp::testing
