@@ -213,6 +213,12 @@ void build_finalduel_scene(Engine& e) {
     const LevelHud hud = build_level_hud(e, hud_options);
     label(*hud.startpanel, "instructions", Rect{Vec2{0.0f, 200.0f}, Vec2{1000.0f, 120.0f}},
           "Drag to eat food, then tap KICK!", 60);
+    // The hint goes below the runner, clear of the bar over its head.
+    for (GameObject* child : hud.startpanel->transform().children()) {
+        if (child->name() == "tap_hint") {
+            child->get_component<RectTransform>()->set_anchored_position(Vec2{0.0f, -840.0f});
+        }
+    }
     // No countdown here: the gameplay panel holds the kick control from the start, under the start
     // panel until the first tap hides it.
     hud.ui->timershow->game_object().set_active(false);

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "engine/anim/animator.h"
+#include "engine/ui/text.h"
 #include "finalduel_fixture.h"
 
 namespace pp {
@@ -20,6 +21,9 @@ TEST_F(TrackRun, WaitsForTheFirstTapWhichStartsTheRunAndHidesTheStartPanel) {
     ASSERT_TRUE(shown(ui().startpanel));
     // Nothing on the start panel takes the tap: the runner itself starts at the first press.
     EXPECT_EQ(object("tap_to_start"), nullptr);
+    ASSERT_NE(object("tap_hint"), nullptr);
+    EXPECT_EQ(object("tap_hint")->get_component<Text>()->text, "Tap to start");
+    EXPECT_NE(object("instructions")->get_component<Text>()->text.find("KICK"), std::string::npos);
     EXPECT_EQ(ui().startcount, false);
     simulate(2.0);
     EXPECT_EQ(player().transform().position(), Vec3(fd::k_track_x, 0.0f, 0.0f));
