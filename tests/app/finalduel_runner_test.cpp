@@ -128,8 +128,9 @@ void kick(std::ostringstream& s, double from, double until) {
     }
 }
 
-// The skilled player: lines up with each apple in the gap after the one before, then kicks.
-std::string skilled(const std::vector<double>& food) {
+// The skilled player: lines up with each apple in the gap after the one before, then kicks from
+// `first_kick` on.
+std::string skilled(const std::vector<double>& food, double first_kick = k_first_kick) {
     std::ostringstream s;
     s << k_tap << " tap 0.5 0.3\n";
     double x = fd::k_track_x;
@@ -139,7 +140,7 @@ std::string skilled(const std::vector<double>& food) {
         drag(s, reach - 0.8, food[k] - x);
         x = food[k];
     }
-    kick(s, k_first_kick, 20.0);
+    kick(s, first_kick, 24.0);
     return s.str();
 }
 
@@ -210,6 +211,17 @@ TEST(FinalDuelRunner, APlayerWhoNeverKicksLosesOnEverySeed) {
         EXPECT_TRUE(results[k].lose_sound) << "seed " << k + 1;
         EXPECT_FALSE(results[k].won) << "seed " << k + 1;
     }
+}
+
+TEST(FinalDuelRunner, APlayerWhoEatsEverythingButStandsAroundBeforeKickingLosesOnMostSeeds) {
+    const auto results = over_seeds([](int seed) { return skilled(food_x(seed), k_first_kick + 4.0); }, 24.0);
+    int wins = 0;
+    for (const Outcome& o : results) {
+        EXPECT_TRUE(o.won || o.lost);
+        wins += o.won ? 1 : 0;
+    }
+    std::printf("late kicker: %d wins of 20\n", wins);
+    EXPECT_LE(wins, 6);
 }
 
 TEST(FinalDuelRunner, APlayerWhoEatsNothingCanStillWinWithGoodKicking) {

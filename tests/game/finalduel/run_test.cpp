@@ -25,6 +25,7 @@ TEST_F(TrackRun, WaitsForTheFirstTapWhichStartsTheRunAndHidesTheStartPanel) {
     EXPECT_EQ(object("tap_hint")->get_component<Text>()->text, "Tap to start");
     EXPECT_NE(object("instructions")->get_component<Text>()->text.find("KICK"), std::string::npos);
     EXPECT_EQ(ui().startcount, false);
+    EXPECT_EQ(Application::target_frame_rate(), 60);
     simulate(2.0);
     EXPECT_EQ(player().transform().position(), Vec3(fd::k_track_x, 0.0f, 0.0f));
     EXPECT_FALSE(player().gamerun);
