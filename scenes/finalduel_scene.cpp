@@ -118,7 +118,7 @@ void build_food(Engine& e) {
 
 // A bar over a fighter's head that turns to the camera: a dark frame (the canvas's child 0) and,
 // in front of it, the fill carrying the health image (the frame's child 0).
-Image& build_health_bar(Engine& e, GameObject& fighter, float height, Color fill) {
+Image& build_health_bar(Engine& e, GameObject& fighter, const std::string& name, float height, Color fill) {
     GameObject& canvas = e.create_object("healthcanvas", &fighter);
     canvas.transform().set_local_position(Vec3{0.0f, height, 0.0f});
     auto& billboard = canvas.add_component<CameraRotateCanvas>();
@@ -126,7 +126,7 @@ Image& build_health_bar(Engine& e, GameObject& fighter, float height, Color fill
     GameObject& frame = prop(e, "healthframe", Mesh::unit_box(), Vec3{0.0f}, Vec3{1.0f, 0.2f, 0.02f},
                              Color{0.1f, 0.1f, 0.12f, 1}, &canvas);
     // Sized in the frame's units, a little inside it and in front of it.
-    GameObject& bar = prop(e, "health", Mesh::unit_box(), Vec3{0.0f, 0.0f, -0.8f}, Vec3{1.0f}, fill, &frame);
+    GameObject& bar = prop(e, name, Mesh::unit_box(), Vec3{0.0f, 0.0f, -0.8f}, Vec3{1.0f}, fill, &frame);
     bar.get_component<MeshRenderer>()->material().emission = 0.6f;
     auto& fill_bar = bar.add_component<FillBar>();
     fill_bar.width = 0.95f;
@@ -177,7 +177,7 @@ GameObject& build_player(Engine& e) {
     prop(e, "ring", Mesh::unit_cylinder(), Vec3{0.0f, 0.02f, 0.0f}, Vec3{1.1f, 0.01f, 1.1f},
          Color{0.2f, 0.9f, 0.5f, 1.0f}, &player);
     // Child 2: the health bar, which is also the food bar.
-    Image& health = build_health_bar(e, player, 2.25f, Color{0.2f, 0.85f, 0.35f, 1.0f});
+    Image& health = build_health_bar(e, player, "powerbar", 2.25f, Color{0.2f, 0.85f, 0.35f, 1.0f});
     health.set_fill_amount(k_player_start_health);
     pc.powerbar = health;
     add_kick_feedback(e, player, health, 1.0f);
@@ -195,7 +195,7 @@ GameObject& build_boss(Engine& e) {
     look.skin = Color{0.85f, 0.1f, 0.15f, 1.0f};
     build_character(e, boss, look);  // child 0
     // Child 1: its bar, a little higher than the runner's so the two never cover each other.
-    Image& health = build_health_bar(e, boss, 2.1f, Color{0.95f, 0.2f, 0.2f, 1.0f});
+    Image& health = build_health_bar(e, boss, "health", 2.1f, Color{0.95f, 0.2f, 0.2f, 1.0f});
     health.set_fill_amount(1.0f);
     add_kick_feedback(e, boss, health, 0.8f);
     return boss;

@@ -80,8 +80,8 @@ std::vector<const nlohmann::json*> named(const nlohmann::json& dump, const std::
     return out;
 }
 
-// The fill of the health image under a fighter's object.
-double health_of(const nlohmann::json& dump, const std::string& fighter) {
+// The fill of the image so named under a fighter's object.
+double fill_under(const nlohmann::json& dump, const std::string& fighter, const std::string& image) {
     for (const auto* f : named(dump, fighter)) {
         if (f->value("name", "") != fighter) {
             continue;
@@ -89,7 +89,7 @@ double health_of(const nlohmann::json& dump, const std::string& fighter) {
         std::vector<const nlohmann::json*> below;
         collect((*f)["children"], below);
         for (const auto* n : below) {
-            if (n->value("name", "") == "health" && n->contains("fill")) {
+            if (n->value("name", "") == image && n->contains("fill")) {
                 return (*n)["fill"].get<double>();
             }
         }
@@ -170,9 +170,10 @@ Outcome play(int seed, const std::string& script, double seconds) {
     EXPECT_EQ(r.status, 0) << r.err;
     const nlohmann::json dump = dump_of(r.out);
     Outcome o;
-    o.won = r.trace_time("# sound win 1.00") > 0.0;
+    // A win is the win sound over an empty boss's bar.
+    o.won = r.trace_time("# sound win 1.00") > 0.0 && fill_under(dump, "boss", "health") == 0.0;
     o.lose_sound = r.trace_time("# sound lose 1.00") > 0.0;
-    o.lost = !o.won && (o.lose_sound || health_of(dump, "player") == 0.0);
+    o.lost = !o.won && (o.lose_sound || fill_under(dump, "player", "powerbar") == 0.0);
     o.eaten = fd::k_food_count - static_cast<int>(named(dump, "food").size());
     return o;
 }
