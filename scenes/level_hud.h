@@ -14,6 +14,7 @@ enum class LevelStart {
     CountdownOnly,  // "btnstartlvl5"
     OwnPanel,       // the level brings its own start button (named in `start_button`)
     FirstTap,       // the level starts at the first tap (a full-screen "tap_to_start" while not built)
+    PlayerTap,      // the level's own player starts at the first tap and hides the panel: a hint only
 };
 
 // The height, in reference units from the screen's bottom, kept free for the bottom banner ad
