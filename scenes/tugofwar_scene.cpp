@@ -117,9 +117,9 @@ AnimationClipPtr pull_clip() {
             c->rotate(humanoid::k_hips, k.t, Vec3{0.5f * k.lean, 0.0f, 0.0f});
             c->rotate(humanoid::k_spine, k.t, Vec3{0.5f * k.lean, 0.0f, 0.0f});
             c->rotate(humanoid::k_head, k.t, Vec3{10.0f, 0.0f, 0.0f});
-            c->rotate(humanoid::k_arm_l, k.t, Vec3{-70.0f - k.lean, 0.0f, 8.0f});
+            c->rotate(humanoid::k_arm_l, k.t, Vec3{-55.0f - 0.5f * k.lean, 0.0f, 8.0f});
             c->rotate(humanoid::k_forearm_l, k.t, Vec3{-15.0f, 0.0f, 0.0f});
-            c->rotate(humanoid::k_arm_r, k.t, Vec3{-70.0f - k.lean, 0.0f, -8.0f});
+            c->rotate(humanoid::k_arm_r, k.t, Vec3{-55.0f - 0.5f * k.lean, 0.0f, -8.0f});
             c->rotate(humanoid::k_forearm_r, k.t, Vec3{-15.0f, 0.0f, 0.0f});
             c->rotate(humanoid::k_leg_l, k.t, Vec3{-30.0f, 0.0f, 0.0f});
             c->rotate(humanoid::k_shin_l, k.t, Vec3{25.0f, 0.0f, 0.0f});
@@ -271,8 +271,9 @@ void build_tugofwar_scene(Engine& e) {
 
     GameObject& cam = e.create_object("camera");
     cam.set_tag("MainCamera");
-    cam.transform().set_position(Vec3{0.0f, 10.0f, -21.0f});
-    cam.transform().set_euler_angles(Vec3{24.0f, 0.0f, 0.0f});
+    // From behind the player's team and a little to the side, so that the leaning shows.
+    cam.transform().set_position(Vec3{-6.5f, 7.0f, -15.0f});
+    cam.transform().look_at(Vec3{0.0f, 0.0f, 2.5f});
     cam.add_component<Camera>().field_of_view = 60.0f;
 
     // The arrow panel, the start panel's button and its line of instructions.
@@ -285,7 +286,7 @@ void build_tugofwar_scene(Engine& e) {
     starter.panel_arrow = panel_arrow;
     starter.panel_start = *hud.startpanel;
     label(*hud.startpanel, "how_to_play", Rect{Vec2{0.0f, 150.0f}, Vec2{960.0f, 260.0f}},
-          "Tap to keep the arrow in the green zone:\nyour team pulls while it is inside.", 54)
+          "Tap to keep the arrow in the green box:\nyour team pulls while it is inside.", 48)
         .outline_width = 3.0f;
     for (Button* b : hud.startpanel->get_components_in_children<Button>()) {
         if (b->game_object().name() == "btn_start") {
