@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio/audio_device.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/storage/settings_store.h"
 #include "engine/ui/ui_system.h"
@@ -80,6 +81,26 @@ class TugOfWarGame {
         press("btn_start");
         ASSERT_TRUE(ctl().game_run);
     }
+
+    // Starts the contest with the arrow switched off, so that a test sets `can_pull` itself.
+    void start_without_arrow() {
+        start_level();
+        arrow().set_enabled(false);
+        ctl().can_pull = false;
+    }
+    // Moves the rope assembly so that the member's front edge is just past the edge of the gap (the
+    // member behind it stays out), and runs the physics steps that see it arrive in the dead zone.
+    void carry_into_gap(GameObject& member) {
+        const Vec3 at = member.transform().position();
+        const float edge = at.z < 0.0f ? -1.9f : 1.9f;
+        place_rope(rope_z() + edge - at.z);
+        frames(2);
+    }
+    // Takes the dead zone away, so that the rope can be carried anywhere.
+    void switch_dead_zone(bool on) {
+        engine.find_by_name("Level_3_DeadZone")->get_component<Collider>()->set_enabled(on);
+    }
+    void place_rope(float z) { ctl().transform().set_position(Vec3{0.0f, 0.0f, z}); }
 
     Level_3_Conroller& ctl() { return *engine.find_object_of_type<Level_3_Conroller>(); }
     Level_3_Arrow& arrow() { return *engine.find_object_of_type<Level_3_Arrow>(); }
