@@ -32,15 +32,15 @@ using ui_builder::Rect;
 constexpr float k_gap_half = 2.0f;
 constexpr float k_platform_length = 22.0f;
 constexpr float k_platform_width = 9.0f;
-// The floors' colliders stop short of the painted edge, so that a member carried into the gap has
-// nothing left under its feet when it drops.
-constexpr float k_floor_recess = 0.6f;
+// The dead zone is narrower than the gap, so that a member carried into it is already clear of the
+// edge and falls.
+constexpr float k_zone_half = k_gap_half - 0.55f;
 constexpr float k_pit_depth = 14.0f;
 
 constexpr int k_team_size = 9;
 // The front members stand this far from the centre of the assembly, the others behind at this
 // spacing: the first drop comes after three metres of rope, the team is decided at its third.
-constexpr float k_front = 5.25f;
+constexpr float k_front = 4.7f;
 constexpr float k_spacing = 1.3f;
 constexpr float k_hands = 1.0f;
 constexpr Vec3 k_member_size{0.6f, 1.8f, 0.5f};
@@ -52,13 +52,6 @@ GameObject& box(Engine& e, const std::string& name, const Vec3& at, const Vec3& 
     g.transform().set_local_scale(size);
     g.add_component<MeshRenderer>(Mesh::unit_box(), Material::create(color));
     return g;
-}
-
-void floor_collider(Engine& e, const std::string& name, float side) {
-    const float length = k_platform_length - k_floor_recess;
-    GameObject& g = e.create_object(name);
-    g.transform().set_position(Vec3{0.0f, -1.0f, side * (k_gap_half + k_floor_recess + 0.5f * length)});
-    g.add_component<BoxCollider>().set_size(Vec3{k_platform_width + 6.0f, 2.0f, length});
 }
 
 void build_world(Engine& e) {
@@ -78,12 +71,12 @@ void build_world(Engine& e) {
         const std::string which = s < 0 ? "player" : "enemy";
         const float mid = side * (k_gap_half + 0.5f * k_platform_length);
         box(e, "platform_" + which, Vec3{0.0f, -1.0f, mid}, Vec3{k_platform_width, 2.0f, k_platform_length},
-            s < 0 ? mint : pink);
+            s < 0 ? mint : pink)
+            .add_component<BoxCollider>();
         box(e, "edge_" + which, Vec3{0.0f, 0.01f, side * (k_gap_half + 0.2f)},
             Vec3{k_platform_width, 0.02f, 0.4f}, Color{1.0f, 1.0f, 1.0f, 1.0f});
         box(e, "wall_" + which, Vec3{0.0f, -0.5f * k_pit_depth - 2.0f, side * (k_gap_half + 0.05f)},
             Vec3{k_platform_width, k_pit_depth, 0.1f}, Color{0.25f, 0.22f, 0.3f, 1.0f});
-        floor_collider(e, "floor_" + which, side);
         // Guards in pink along the far ends of the platforms.
         for (int k = -1; k <= 1; k += 2) {
             GameObject& guard = e.create_object("guard");
@@ -94,9 +87,11 @@ void build_world(Engine& e) {
                             CharacterLook::guard(k < 0 ? MaskSymbol::Triangle : MaskSymbol::Square, true));
         }
     }
-    // The pit: a dark floor far below the gap.
+    // The pit: a dark floor far below, under the platforms too, so that whoever goes over an edge
+    // comes to rest on it.
     GameObject& pit = box(e, "pit", Vec3{0.0f, -k_pit_depth - 2.0f, 0.0f},
-                          Vec3{k_platform_width, 1.0f, 2.0f * k_gap_half}, Color{0.12f, 0.1f, 0.14f, 1.0f});
+                          Vec3{k_platform_width + 6.0f, 1.0f, 2.0f * (k_gap_half + k_platform_length)},
+                          Color{0.12f, 0.1f, 0.14f, 1.0f});
     pit.add_component<BoxCollider>();
 }
 
@@ -156,11 +151,14 @@ Level_3_Conroller::Team build_team(Engine& e, GameObject& assembly, int side) {
         g.transform().set_local_euler_angles(Vec3{0.0f, mine ? 0.0f : 180.0f, 0.0f});
         auto& body = g.add_component<Rigidbody>();
         body.set_kinematic(true);
-        body.set_mass(6.0f);
+        // Heavy enough that the knife's fling lifts a member only a hop and carries it a few metres
+        // toward the gap; with no friction it slides on over the edge instead of stopping short.
+        body.set_mass(9.0f);
         body.set_constraints(RigidbodyConstraints::FreezeRotation);
         auto& collider = g.add_component<BoxCollider>();
         collider.set_size(k_member_size);
         collider.set_center(Vec3{0.0f, 0.5f * k_member_size.y, 0.0f});
+        collider.set_friction(0.0f);
         CharacterLook look = CharacterLook::contestant(mine ? 100 + i : 200 + i);
         if (mine) {
             // The player's team wears the green tracksuits.
@@ -265,15 +263,15 @@ void build_tugofwar_scene(Engine& e) {
     GameObject& zone = e.create_object("Level_3_DeadZone");
     zone.transform().set_position(Vec3{0.0f, 1.0f, 0.0f});
     auto& trigger = zone.add_component<BoxCollider>();
-    trigger.set_size(Vec3{k_platform_width + 6.0f, 2.0f, 2.0f * k_gap_half});
+    trigger.set_size(Vec3{k_platform_width + 6.0f, 2.0f, 2.0f * k_zone_half});
     trigger.set_trigger(true);
     zone.add_component<Level_3_DeadZone>();
 
     GameObject& cam = e.create_object("camera");
     cam.set_tag("MainCamera");
     // From behind the player's team and a little to the side, so that the leaning shows.
-    cam.transform().set_position(Vec3{-6.5f, 7.0f, -15.0f});
-    cam.transform().look_at(Vec3{0.0f, 0.0f, 2.5f});
+    cam.transform().set_position(Vec3{-6.5f, 8.5f, -20.0f});
+    cam.transform().look_at(Vec3{0.0f, 0.0f, 1.0f});
     cam.add_component<Camera>().field_of_view = 60.0f;
 
     // The arrow panel, the start panel's button and its line of instructions.

@@ -121,7 +121,7 @@ TEST_P(DeadZone, EachDropShiftsBothSpeedsByAQuarterAndTheSeventhMemberLeftDoesNo
     // put into the gap by hand, so the rope stays well short of both limits.
     const float z = rope_z();
     GameObject& last = *team().back();
-    last.transform().set_position(Vec3{0.0f, 0.0f, c.opponents ? 1.9f : -1.9f});
+    last.transform().set_position(Vec3{0.0f, 0.0f, c.opponents ? 1.6f : -1.6f});
     frames(2);
     EXPECT_EQ(team().size(), 6u);
     EXPECT_FALSE(ctl().game_run);
@@ -226,6 +226,9 @@ class Ending : public TugOfWarTest {
     double decide(bool won) {
         start_without_arrow();
         switch_dead_zone(false);
+        // Limits close by, so that every member still stands on its platform.
+        ctl().max_dist_rope_player = -0.5f;
+        ctl().max_dist_rope_enemy = 0.5f;
         place_rope(won ? ctl().max_dist_rope_player + 0.001f : ctl().max_dist_rope_enemy - 0.001f);
         ctl().can_pull = won;
         frames(1);
@@ -243,15 +246,16 @@ TEST_F(Ending, TheKnifeCutsTheRopeThenTheArrowGoesAndTheLosersAreFlungOverTheGap
     EXPECT_NEAR(engine.unscaled_time() - t0, 0.1, k_dt + 1e-6);
     ASSERT_TRUE(run_until([&] { return !shown(ctl().panel_arrow); }, 1.0));
     EXPECT_NEAR(engine.unscaled_time() - t0, 0.6, k_dt + 1e-6);
-    // The impulse lands at the next physics step: (0, 9k, -27) on a 6 kg member, k in {3, 4, 5}.
-    frames(3);
+    // The impulse lands at the next physics step: (0, 9k, -27), k in {3, 4, 5}; gravity has taken at
+    // most two steps' worth since.
+    frames(1);
     std::set<int> ks;
     for (const auto& m : ctl().enemies) {
         Rigidbody* body = m->get_component<Rigidbody>();
         EXPECT_FALSE(body->is_kinematic());
         const Vec3 v = body->velocity();
         EXPECT_NEAR(v.z, -27.0f / body->mass(), 0.2f);
-        const int k = static_cast<int>(std::lround(v.y * body->mass() / 9.0f));
+        const int k = static_cast<int>(std::lround((v.y + 2.0f * 0.02f * 9.81f) * body->mass() / 9.0f));
         EXPECT_GE(k, 3);
         EXPECT_LE(k, 5);
         ks.insert(k);

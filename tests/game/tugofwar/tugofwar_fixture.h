@@ -88,11 +88,11 @@ class TugOfWarGame {
         arrow().set_enabled(false);
         ctl().can_pull = false;
     }
-    // Moves the rope assembly so that the member's front edge is just past the edge of the gap (the
+    // Moves the rope assembly so that the member's front edge is just inside the dead zone (the
     // member behind it stays out), and runs the physics steps that see it arrive in the dead zone.
     void carry_into_gap(GameObject& member) {
         const Vec3 at = member.transform().position();
-        const float edge = at.z < 0.0f ? -1.9f : 1.9f;
+        const float edge = at.z < 0.0f ? -1.6f : 1.6f;
         place_rope(rope_z() + edge - at.z);
         frames(2);
     }
