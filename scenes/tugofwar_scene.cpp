@@ -226,7 +226,7 @@ Ref<Animator> build_knife(Engine& e) {
 void build_confetti(Engine& e, Level_3_Conroller& ctl) {
     for (int k = -1; k <= 1; k += 2) {
         GameObject& g = e.create_object("confetti");
-        g.transform().set_position(Vec3{static_cast<float>(k) * 2.5f, 4.0f, -8.0f});
+        g.transform().set_position(Vec3{static_cast<float>(k) * 2.0f, 3.0f, -12.0f});
         auto& p = g.add_component<ParticleSystem>();
         p.settings = ParticleSettings::confetti();
         p.settings.play_on_awake = false;
