@@ -1,3 +1,4 @@
+#include <ostream>
 #include <vector>
 
 #include "tugofwar_fixture.h"
@@ -103,6 +104,7 @@ struct ZoneCase {
     float offset;  // in half-widths of the zone from its centre, plus a nudge
     float nudge;
     bool inside;
+    friend void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ArrowZone : public Arrow, public ::testing::WithParamInterface<ZoneCase> {};

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <ostream>
 #include <set>
 
 #include "engine/anim/animator.h"
@@ -56,6 +57,7 @@ struct Limit {
     const char* name;
     bool pulling;
     const char* result;
+    friend void PrintTo(const Limit& c, std::ostream* os) { *os << c.name; }
 };
 
 class RopeLimit : public TugOfWarTest, public ::testing::WithParamInterface<Limit> {};
@@ -89,6 +91,7 @@ struct Drops {
     bool opponents;  // whose members are carried into the gap
     float back_step;
     const char* result;
+    friend void PrintTo(const Drops& c, std::ostream* os) { *os << c.name; }
 };
 
 class DeadZone : public TugOfWarTest, public ::testing::WithParamInterface<Drops> {
