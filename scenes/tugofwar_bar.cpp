@@ -36,7 +36,7 @@ float next_stop(float previous) {
 
 }  // namespace
 
-Level_3_Arrow& build_tugofwar_bar(GameObject& canvas) {
+TugOfWarBar build_tugofwar_bar(GameObject& canvas) {
     using namespace ui_builder;
     GameObject& root =
         element(canvas, "panel_arrow",
@@ -74,13 +74,12 @@ Level_3_Arrow& build_tugofwar_bar(GameObject& canvas) {
     zone_image.outline_width = 7.0f;
     zone_image.corner_radius = 8.0f;
 
-    Level_3_Arrow* arrow = nullptr;
     GameObject& pointer = element(bar, "arrow", at(-k_half_bar, 0.0f, 12.0f, 12.0f));
     panel(pointer, "arrow_stem", at(0.0f, 0.0f, 8.0f, 80.0f), Color{1.0f, 0.85f, 0.1f, 1.0f});
     GameObject& head =
         panel(pointer, "arrow_head", at(0.0f, 50.0f, 30.0f, 30.0f), Color{1.0f, 0.85f, 0.1f, 1.0f});
     head.get_component<Image>()->ellipse = true;
-    arrow = &pointer.add_component<Level_3_Arrow>();
+    Level_3_Arrow* arrow = &pointer.add_component<Level_3_Arrow>();
 
     arrow->arrow_back_speed = 120.0f;
     // 40 units per tap at 60 frames per second: two taps never jump the zone.
@@ -108,7 +107,7 @@ Level_3_Arrow& build_tugofwar_bar(GameObject& canvas) {
     zone.transform().set_local_position(
         Vec3{arrow->list_target_positions[0]->transform().local_position().x, 0.0f, 0.0f});
     root.set_active(false);
-    return *arrow;
+    return TugOfWarBar{&root, arrow};
 }
 
 }  // namespace pp

@@ -5,8 +5,13 @@
 
 namespace pp {
 
+struct TugOfWarBar {
+    GameObject* panel = nullptr;
+    Level_3_Arrow* arrow = nullptr;
+};
+
 // The timing-arrow panel at the bottom of the screen: the bar with its fill, the two backgrounds,
 // the target zone with its stops and the arrow. Hidden until the start button shows it.
-Level_3_Arrow& build_tugofwar_bar(GameObject& canvas);
+TugOfWarBar build_tugofwar_bar(GameObject& canvas);
 
 }  // namespace pp

@@ -275,8 +275,7 @@ void build_tugofwar_scene(Engine& e) {
     cam.add_component<Camera>().field_of_view = 60.0f;
 
     // The arrow panel, the start panel's button and its line of instructions.
-    Level_3_Arrow& arrow = build_tugofwar_bar(*hud.canvas);
-    GameObject& panel_arrow = *arrow.transform().parent()->transform().parent();
+    GameObject& panel_arrow = *build_tugofwar_bar(*hud.canvas).panel;
     ctl.panel_arrow = panel_arrow;
     ctl.panel_win = *hud.winpanel;
     ctl.panel_lose = *hud.losepanel;
