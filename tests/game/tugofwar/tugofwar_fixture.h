@@ -16,6 +16,7 @@
 #include "game/tugofwar/Level_3_Arrow.h"
 #include "game/tugofwar/Level_3_Character.h"
 #include "game/tugofwar/Level_3_Conroller.h"
+#include "scenes/level_hud.h"
 #include "scenes/tugofwar_scene.h"
 
 namespace pp::testing {
@@ -24,18 +25,24 @@ namespace pp::testing {
 // second. The scenes around it are empty stand-ins, so a scene change shows as the active index.
 class TugOfWarGame {
   public:
-    explicit TugOfWarGame(std::uint64_t seed = 5) : engine(options(seed)) {
+    // `first_scene` 2 starts on a stand-in for the kick fight with its shell HUD.
+    explicit TugOfWarGame(std::uint64_t seed = 5, int first_scene = 3) : engine(options(seed)) {
         SoundManager::instance.reset();
         gamemanager::instance.reset();
         UiManager::instance.reset();
         engine.scene_list().add("boot", [](Engine&) {});
         engine.scene_list().add("redlight", [](Engine&) {});
-        engine.scene_list().add("kickfight", [](Engine&) {});
+        engine.scene_list().add("kickfight", [](Engine& e) {
+            LevelHudOptions o;
+            o.level_index = 1;
+            o.start = LevelStart::KickFight;
+            build_level_hud(e, o);
+        });
         engine.scene_list().add("tugofwar", [](Engine& e) { build_tugofwar_scene(e); });
         engine.scene_list().add("glassbridge", [](Engine&) {});
         engine.settings().set_int("firsttime", 0);
-        engine.settings().set_int("level", 2);
-        engine.load_scene_now(3);
+        engine.settings().set_int("level", first_scene - 1);
+        engine.load_scene_now(first_scene);
     }
     static EngineOptions options(std::uint64_t seed) {
         EngineOptions o;
