@@ -1561,20 +1561,6 @@ void PhysicsWorld::wake_body(Rigidbody& body) {
     }
 }
 
-void PhysicsWorld::sleep_body(Rigidbody& body) {
-    BodyRecord* rec = body.m_record;
-    if (!rec || !rec->in_world || rec->kinematic) {
-        return;
-    }
-    body.m_velocity = body.m_angular_velocity = Vec3{0.0f};
-    body.m_pending_impulse = body.m_pending_velocity_change = Vec3{0.0f};
-    body.m_pending_torque_impulse = body.m_pending_angular_change = Vec3{0.0f};
-    rec->body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
-    rec->body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
-    // Bullet keeps a sleeping body asleep, velocities at zero, until an awake one meets it.
-    rec->body->setActivationState(ISLAND_SLEEPING);
-}
-
 Rigidbody* PhysicsWorld::owner_of(const Collider& collider) const {
     if (const ColliderRecord* rec = collider.m_record) {
         return rec->owner ? rec->owner->rb : nullptr;

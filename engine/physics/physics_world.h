@@ -70,7 +70,6 @@ class PhysicsWorld : public EngineSystem {
     Quat body_rotation(const Rigidbody& body) const;
     bool body_sleeping(const Rigidbody& body) const;
     void wake_body(Rigidbody& body);
-    void sleep_body(Rigidbody& body);
     Rigidbody* owner_of(const Collider& collider) const;
 
     Engine* m_engine;

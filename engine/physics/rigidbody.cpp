@@ -191,10 +191,4 @@ void Rigidbody::wake_up() {
     }
 }
 
-void Rigidbody::sleep() {
-    if (m_world) {
-        m_world->sleep_body(*this);
-    }
-}
-
 }  // namespace pp

@@ -81,9 +81,6 @@ class Rigidbody : public Component {
 
     bool is_sleeping() const;
     void wake_up();
-    // Stops a dynamic body and puts it to sleep at once, until a moving body touches it or code
-    // wakes, pushes or moves it.
-    void sleep();
 
   protected:
     void on_enable() override;

@@ -35,10 +35,11 @@ Routine lvl5marblectr::stopmarble() {
         body->set_velocity(Vec3{0.0f});
         body->set_drag(50.0f);
         body->set_velocity(Vec3{0.0f});
-        // A marble still spinning would drive itself forward again on the sand, and the solver
-        // leaves a trace of speed on one at rest: the brake stops it for good.
+        // The brake holds the marble where it stopped. Left free, a marble still spinning drives
+        // itself on across the sand, and two touching marbles nudge each other for ever, so
+        // neither would come to rest; held, later marbles bounce off it.
         body->set_angular_velocity(Vec3{0.0f});
-        body->sleep();
+        body->set_kinematic(true);
     }
     Debug::log("entre 000000000000000");
 }
