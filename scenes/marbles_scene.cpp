@@ -29,6 +29,23 @@ constexpr Color k_wood{0.62f, 0.42f, 0.26f, 1.0f};
 constexpr Color k_pink{0.95f, 0.62f, 0.70f, 1.0f};
 constexpr Color k_band_side{0.92f, 0.35f, 0.25f, 1.0f};
 constexpr Color k_band_straight{0.2f, 0.78f, 0.38f, 1.0f};
+// Glass marbles in a few bright colours, one after the other; each HUD icon wears its marble's.
+constexpr std::array<Color, 5> k_marble_colors{
+    Color{0.15f, 0.45f, 0.95f, 1.0f}, Color{0.95f, 0.25f, 0.3f, 1.0f}, Color{0.98f, 0.8f, 0.15f, 1.0f},
+    Color{0.55f, 0.3f, 0.9f, 1.0f}, Color{0.2f, 0.85f, 0.75f, 1.0f}};
+
+// Space throws too, for a desktop player.
+class ThrowKey : public Component {
+  public:
+    Ref<barpwr> bar;
+
+  protected:
+    void update() override {
+        if (barpwr* b = bar.get(); b && game_object().engine().input().key_down("space")) {
+            b->multicoins();
+        }
+    }
+};
 
 GameObject& box(Engine& e, const std::string& name, const Vec3& at, const Vec3& size, Color color,
                 bool solid = false) {
@@ -108,25 +125,20 @@ void build_world(Engine& e) {
     }
     // Player 456 crouches at the throw line, beside the marble.
     GameObject& player = e.create_object("player");
-    player.transform().set_position(Vec3{-0.8f, 0.0f, -0.5f});
+    player.transform().set_position(Vec3{-1.3f, 0.0f, -0.1f});
     player.transform().set_euler_angles(Vec3{0.0f, 20.0f, 0.0f});
     CharacterLook me = CharacterLook::contestant(456);
     me.top = me.bottom = Color{0.1f, 0.55f, 0.45f, 1.0f};
     build_character(e, player, me);
 }
 
-// Glass marbles in a few bright colours, one after the other.
 Prefab marble_prefab() {
     auto made = std::make_shared<int>(0);
     return Prefab{"mrbl", [made](Engine& e) -> GameObject& {
-                      static constexpr std::array<Color, 5> k_colors{
-                          Color{0.15f, 0.45f, 0.95f, 1.0f}, Color{0.95f, 0.25f, 0.3f, 1.0f},
-                          Color{0.98f, 0.8f, 0.15f, 1.0f}, Color{0.55f, 0.3f, 0.9f, 1.0f},
-                          Color{0.2f, 0.85f, 0.75f, 1.0f}};
                       GameObject& g = e.create_object("marble");
                       g.set_tag("marble");
-                      auto material =
-                          Material::create(k_colors[static_cast<std::size_t>(*made) % k_colors.size()]);
+                      auto material = Material::create(
+                          k_marble_colors[static_cast<std::size_t>(*made) % k_marble_colors.size()]);
                       material->emission = 0.15f;
                       ++*made;
                       g.add_component<MeshRenderer>(Mesh::sphere(L::k_marble_radius, 14, 9), material);
@@ -157,7 +169,7 @@ void build_marbles_hud(Engine& e, lvl5marbleinstant& spawner) {
         GameObject& icon =
             panel(icons, "mrbimg" + std::to_string(k),
                   Rect{Vec2{-220.0f + 110.0f * static_cast<float>(k), 0.0f}, Vec2{80.0f, 80.0f}},
-                  Color{0.15f, 0.45f, 0.95f, 1.0f});
+                  k_marble_colors[static_cast<std::size_t>(k)]);
         icon.get_component<Image>()->ellipse = true;
         spawner.mrbimg.push_back(icon);
     }
@@ -205,6 +217,7 @@ void build_marbles_hud(Engine& e, lvl5marbleinstant& spawner) {
             }
         },
         Color{0.95f, 0.2f, 0.45f, 1.0f});
+    root.add_component<ThrowKey>().bar = bar;
 }
 
 }  // namespace

@@ -124,14 +124,23 @@ TEST(MarblesRunner, TheBootLeadsToTheLevelAndAGoodThrowWinsThere) {
 // The start panel tells a first-time player what to do.
 TEST(MarblesRunner, TheStartPanelSaysWhatToDo) {
     TempDir data;
-    const GameRun r = play(data, 1, "", 0.5);
-    ASSERT_EQ(r.status, 0) << r.err;
     const GameRun d =
         run_game({"--headless", "--scene", "6", "--seconds", "0.2", "--data", data.str(), "--dump"});
     ASSERT_EQ(d.status, 0) << d.err;
     const std::string hint = testing::dump_text(testing::dump_of(d.out), "start_hint");
     EXPECT_NE(hint.find("green"), std::string::npos) << hint;
     EXPECT_NE(hint.find("Throw"), std::string::npos) << hint;
+}
+
+// On a desktop, Space throws like the button.
+TEST(MarblesRunner, SpaceThrowsOnADesktop) {
+    TempDir data;
+    const GameRun r = play(
+        data, 1, at(0.5, "press btnstartlvl5") + at(1.43, "key space down") + at(4.0, "key space up"), 5.0);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double won = r.trace_time("# sound win 1.00");
+    EXPECT_GT(won, 2.0);
+    EXPECT_LT(won, 4.0);
 }
 
 }  // namespace
