@@ -2,7 +2,7 @@
 // player tapping Throw every frame, so all five marbles fly, roll, brake and lie in the pit.
 #include <benchmark/benchmark.h>
 
-#include "engine/storage/settings_store.h"
+#include "bench/level_bench.h"
 #include "engine/ui/ui_system.h"
 #include "game/marbles/barpwr.h"
 #include "scenes/marbles_scene.h"
@@ -17,16 +17,8 @@ void BM_MarblesLevel(benchmark::State& state) {
     double simulated = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        EngineOptions o;
-        o.seed = 1;
-        Engine engine(o);
-        for (int k = 0; k < 6; ++k) {
-            engine.scene_list().add("empty", [](Engine&) {});
-        }
-        engine.scene_list().add("marbles", [](Engine& e) { build_marbles_scene(e); });
-        engine.settings().set_int("firsttime", 0);
-        engine.load_scene_now(6);
-        engine.frame(dt);
+        const auto owned = bench::level_engine(6, build_marbles_scene);
+        Engine& engine = *owned;
         std::string refused;
         if (!engine.system<UiSystem>().press("btnstartlvl5", refused)) {
             state.SkipWithError(refused.c_str());

@@ -9,12 +9,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
-#include "bench/frame_stats.h"
+#include "bench/level_bench.h"
 #include "engine/render/gl/offscreen.h"
 #include "engine/render/render_system.h"
 #include "engine/render/ui/ui_renderer.h"
-#include "engine/storage/settings_store.h"
 #include "engine/ui/ui_system.h"
 #include "game/marbles/barpwr.h"
 #include "scenes/marbles_scene.h"
@@ -24,26 +24,13 @@ namespace {
 using namespace pp;
 
 void BM_MarblesWindowFrame(benchmark::State& state) {
-    std::string why;
-    static std::unique_ptr<OffscreenGl> gl = OffscreenGl::create(540, 960, &why);
+    OffscreenGl* gl = bench::window_gl(state);
     if (!gl) {
-        state.SkipWithError(("no OpenGL: " + why).c_str());
         return;
     }
-    gl->bind();
-    EngineOptions o;
-    o.seed = 1;
-    o.headless = false;
-    Engine engine(o);
-    engine.set_screen_size(Vec2{540.0f, 960.0f});
+    const auto owned = bench::level_engine(6, build_marbles_scene, false);
+    Engine& engine = *owned;
     engine.system<UiRenderer>();
-    for (int k = 0; k < 6; ++k) {
-        engine.scene_list().add("empty", [](Engine&) {});
-    }
-    engine.scene_list().add("marbles", [](Engine& e) { build_marbles_scene(e); });
-    engine.settings().set_int("firsttime", 0);
-    engine.load_scene_now(6);
-    engine.frame(1.0 / 60.0);
     std::string refused;
     if (!engine.system<UiSystem>().press("btnstartlvl5", refused)) {
         state.SkipWithError(refused.c_str());
@@ -66,12 +53,16 @@ void BM_MarblesWindowFrame(benchmark::State& state) {
         gl->finish();
         frames.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    state.counters["cpu_ms"] = (bench::process_cpu_ms() - cpu_before) / static_cast<double>(frames.size());
-    state.counters["p50_ms"] = frames.quantile(0.5);
-    state.counters["p99_ms"] = frames.quantile(0.99);
-    const RenderStats s = engine.system<RenderSystem>().last_stats();
-    state.counters["draws"] = static_cast<double>(s.draw_calls);
-    state.counters["tris"] = static_cast<double>(s.triangles);
+    const double cpu_per_frame = (bench::process_cpu_ms() - cpu_before) / static_cast<double>(frames.size());
+    const RenderStats drawn = engine.system<RenderSystem>().last_stats();
+    const std::pair<const char*, double> counters[] = {{"cpu_ms", cpu_per_frame},
+                                                       {"p50_ms", frames.quantile(0.5)},
+                                                       {"p99_ms", frames.quantile(0.99)},
+                                                       {"draws", static_cast<double>(drawn.draw_calls)},
+                                                       {"tris", static_cast<double>(drawn.triangles)}};
+    for (const auto& [name, value] : counters) {
+        state.counters[name] = value;
+    }
 }
 // 900 frames: fifteen seconds of play, five throws.
 BENCHMARK(BM_MarblesWindowFrame)->Unit(benchmark::kMillisecond)->Iterations(900);

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/anim/character.h"
 #include "engine/physics/collider.h"
@@ -47,38 +48,34 @@ class ThrowKey : public Component {
     }
 };
 
-GameObject& box(Engine& e, const std::string& name, const Vec3& at, const Vec3& size, Color color,
-                bool solid = false) {
+// A piece of scenery: a mesh in one colour, scaled by `scale`, and solid if asked.
+GameObject& prop(Engine& e, const std::string& name, std::shared_ptr<const Mesh> mesh, const Vec3& at,
+                 const Vec3& scale, Color color, bool solid = false) {
     GameObject& g = e.create_object(name);
     g.transform().set_position(at);
-    g.transform().set_local_scale(size);
-    g.add_component<MeshRenderer>(Mesh::unit_box(), Material::create(color));
+    g.transform().set_local_scale(scale);
+    g.add_component<MeshRenderer>(std::move(mesh), Material::create(color));
     if (solid) {
         g.add_component<BoxCollider>();
     }
     return g;
 }
 
+GameObject& box(Engine& e, const std::string& name, const Vec3& at, const Vec3& size, Color color,
+                bool solid = false) {
+    return prop(e, name, Mesh::unit_box(), at, size, color, solid);
+}
+
+// Painted on the sand.
 GameObject& disc(Engine& e, const std::string& name, const Vec3& at, float radius, Color color) {
-    GameObject& g = e.create_object(name);
-    g.transform().set_position(at);
-    g.add_component<MeshRenderer>(Mesh::cylinder(radius, 0.02f, 28), Material::create(color));
-    return g;
+    return prop(e, name, Mesh::cylinder(radius, 0.02f, 28), at, Vec3{1.0f}, color);
 }
 
 void build_world(Engine& e) {
-    GameObject& sun = e.create_object("sun");
-    sun.transform().set_euler_angles(Vec3{55.0f, -25.0f, 0.0f});
-    sun.add_component<Light>();
-    auto& env = e.create_object("environment").add_component<Environment>();
-    env.fog_start = 30.0f;
-    env.fog_end = 90.0f;
-
     // Packed sand: a thick slab so that a fast marble cannot tunnel through it.
-    GameObject& ground = e.create_object("ground");
+    GameObject& ground = prop(e, "ground", Mesh::plane(40.0f, 60.0f), Vec3{0.0f}, Vec3{1.0f},
+                              Color{0.86f, 0.74f, 0.52f, 1.0f});
     ground.set_tag("ground");
-    ground.add_component<MeshRenderer>(Mesh::plane(40.0f, 60.0f),
-                                       Material::create(Color{0.86f, 0.74f, 0.52f, 1.0f}));
     auto& slab = ground.add_component<BoxCollider>();
     slab.set_size(Vec3{40.0f, 2.0f, 60.0f});
     slab.set_center(Vec3{0.0f, -1.0f, 0.0f});
@@ -123,6 +120,14 @@ void build_world(Engine& e) {
         build_character(e, guard,
                         CharacterLook::guard(side < 0 ? MaskSymbol::Triangle : MaskSymbol::Square, true));
     }
+    // A low afternoon sun over the playground; the far walls fade into the haze.
+    auto& sky = e.create_object("environment").add_component<Environment>();
+    sky.fog_start = 30.0f;
+    sky.fog_end = 90.0f;
+    GameObject& sun = e.create_object("sun");
+    sun.transform().set_euler_angles(Vec3{55.0f, -25.0f, 0.0f});
+    sun.add_component<Light>();
+
     // Player 456 crouches at the throw line, beside the marble.
     GameObject& player = e.create_object("player");
     player.transform().set_position(Vec3{-1.3f, 0.0f, -0.1f});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,15 @@
 #include "game/shell/UiManager.h"
 #include "game/shell/gamemanager.h"
 #include "scenes/marbles_scene.h"
+#include "support/engine_fixture.h"
 
 namespace pp::testing {
 
 // The marbles scene on its own (scene 6), with a fixed seed and 60 frames per second.
-class MarblesTest : public ::testing::Test {
+class MarblesTest : public EngineTest {
   protected:
-    explicit MarblesTest(std::uint64_t seed = 7) : engine(options(seed)) {
+    explicit MarblesTest(std::uint64_t seed = 7) {
+        engine.random().reseed(seed);
         SoundManager::instance.reset();
         gamemanager::instance.reset();
         UiManager::instance.reset();
@@ -37,30 +40,19 @@ class MarblesTest : public ::testing::Test {
         engine.load_scene_now(6);
         frames(1);
     }
-    static EngineOptions options(std::uint64_t seed) {
-        EngineOptions o;
-        o.seed = seed;
-        return o;
-    }
 
     static constexpr double k_dt = 1.0 / 60.0;
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.frame(k_dt);
-        }
-    }
-    void simulate(double seconds) { engine.simulate(seconds, k_dt); }
-    // Runs frames until the condition holds or `limit` seconds pass; returns whether it held.
+    // Plays frames until `done` holds, for at most `limit` seconds; says whether it held.
     template <class F>
-    bool run_until(F condition, double limit) {
-        const double end = engine.unscaled_time() + limit;
-        while (engine.unscaled_time() < end) {
-            if (condition())
-                return true;
-            engine.frame(k_dt);
+    bool run_until(F done, double limit) {
+        for (double left = limit; !done(); left -= k_dt) {
+            if (left <= 0.0)
+                return false;
+            frames(1);
         }
-        return condition();
+        return true;
     }
+    // Taps a button through the user interface, then plays the frame it lands in.
     void press(const std::string& name) {
         std::string why;
         ASSERT_TRUE(engine.system<UiSystem>().press(name, why)) << why;
@@ -94,15 +86,11 @@ class MarblesTest : public ::testing::Test {
     GameObject* waiting() { return GameObject::find_one_with_tag("marble"); }
     Image& fill() { return *bar().get_component<Image>(); }
 
-    NullAudioDevice& audio() { return static_cast<NullAudioDevice&>(engine.audio()); }
-    // Starts of a sound, in order.
-    std::vector<NullAudioDevice::Record> plays(const std::string& clip) {
-        std::vector<NullAudioDevice::Record> out;
-        for (const auto& r : audio().history()) {
-            if (r.started && r.clip == clip)
-                out.push_back(r);
-        }
-        return out;
+    // How often a clip has started.
+    std::size_t plays(const std::string& clip) {
+        const auto& history = static_cast<NullAudioDevice&>(engine.audio()).history();
+        return static_cast<std::size_t>(std::count_if(
+            history.begin(), history.end(), [&](const auto& r) { return r.started && r.clip == clip; }));
     }
     int count_log(const std::string& text) {
         int n = 0;
@@ -112,8 +100,6 @@ class MarblesTest : public ::testing::Test {
         return n;
     }
     static bool shown(const Ref<GameObject>& g) { return g && g->active_in_hierarchy(); }
-
-    Engine engine;
 };
 
 }  // namespace pp::testing
