@@ -6,11 +6,13 @@
 #include <utility>
 
 #include "engine/anim/character.h"
+#include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/marbles/MarbleClack.h"
 #include "game/marbles/barpwr.h"
 #include "game/marbles/lvl5cammove.h"
 #include "game/marbles/lvl5marblectr.h"
@@ -160,6 +162,10 @@ Prefab marble_prefab() {
                       // Rolling resistance on sand.
                       body.set_angular_drag(0.5f);
                       g.add_component<lvl5marblectr>();
+                      auto& source = g.add_component<AudioSource>();
+                      source.clip = MarbleClack::clip();
+                      source.play_on_awake = false;
+                      g.add_component<MarbleClack>().source = source;
                       return g;
                   }};
 }
