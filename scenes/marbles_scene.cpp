@@ -130,7 +130,7 @@ void build_world(Engine& e) {
     sun.transform().set_euler_angles(Vec3{55.0f, -25.0f, 0.0f});
     sun.add_component<Light>();
 
-    // Player 456 crouches at the throw line, beside the marble.
+    // Player 456 stands at the throw line, beside the marble.
     GameObject& player = e.create_object("player");
     player.transform().set_position(Vec3{-1.3f, 0.0f, -0.1f});
     player.transform().set_euler_angles(Vec3{0.0f, 20.0f, 0.0f});
