@@ -86,6 +86,9 @@ TEST_P(ThrowBands, TheMarkerChoosesTheForce) {
     engine.frame(Engine::fixed_delta_time());  // exactly one physics step
     const float per_newton = Engine::fixed_delta_time() / MarblesLayout::k_marble_mass;
     const Vec3 force = rb.velocity() / per_newton;
+    // Pushed once: in the air the forward speed then holds.
+    engine.frame(Engine::fixed_delta_time());
+    EXPECT_NEAR(rb.velocity().z / per_newton, force.z, 0.05f);
     EXPECT_NEAR(force.y, 100.0f - 9.81f * MarblesLayout::k_marble_mass, 1.0f);
     switch (GetParam().pull) {
         case Pull::Straight:
