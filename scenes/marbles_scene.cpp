@@ -117,8 +117,8 @@ void build_world(Engine& e) {
         box(e, side < 0 ? "wall_left" : "wall_right", Vec3{static_cast<float>(side) * 10.0f, 3.0f, 6.0f},
             Vec3{1.0f, 6.0f, 22.0f}, k_pink);
         GameObject& guard = e.create_object("guard");
-        guard.transform().set_position(Vec3{static_cast<float>(side) * 4.6f, 0.0f, 8.5f});
-        guard.transform().set_euler_angles(Vec3{0.0f, static_cast<float>(-side) * 120.0f, 0.0f});
+        guard.transform().set_position(Vec3{static_cast<float>(side) * 3.9f, 0.0f, 10.0f});
+        guard.transform().set_euler_angles(Vec3{0.0f, static_cast<float>(side) * 160.0f, 0.0f});
         build_character(e, guard,
                         CharacterLook::guard(side < 0 ? MaskSymbol::Triangle : MaskSymbol::Square, true));
     }
@@ -132,7 +132,7 @@ void build_world(Engine& e) {
 
     // Player 456 stands at the throw line, beside the marble.
     GameObject& player = e.create_object("player");
-    player.transform().set_position(Vec3{-1.3f, 0.0f, -0.1f});
+    player.transform().set_position(Vec3{-0.95f, 0.0f, 0.3f});
     player.transform().set_euler_angles(Vec3{0.0f, 20.0f, 0.0f});
     CharacterLook me = CharacterLook::contestant(456);
     me.top = me.bottom = Color{0.1f, 0.55f, 0.45f, 1.0f};
