@@ -13,6 +13,7 @@
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/marbles/MarbleClack.h"
+#include "game/marbles/ThrowKey.h"
 #include "game/marbles/barpwr.h"
 #include "game/marbles/lvl5cammove.h"
 #include "game/marbles/lvl5marblectr.h"
@@ -36,19 +37,6 @@ constexpr Color k_band_straight{0.2f, 0.78f, 0.38f, 1.0f};
 constexpr std::array<Color, 5> k_marble_colors{
     Color{0.15f, 0.45f, 0.95f, 1.0f}, Color{0.95f, 0.25f, 0.3f, 1.0f}, Color{0.98f, 0.8f, 0.15f, 1.0f},
     Color{0.55f, 0.3f, 0.9f, 1.0f}, Color{0.2f, 0.85f, 0.75f, 1.0f}};
-
-// Space throws too, for a desktop player.
-class ThrowKey : public Component {
-  public:
-    Ref<barpwr> bar;
-
-  protected:
-    void update() override {
-        if (barpwr* b = bar.get(); b && game_object().engine().input().key_down("space")) {
-            b->multicoins();
-        }
-    }
-};
 
 // A piece of scenery: a mesh in one colour, scaled by `scale`, and solid if asked.
 GameObject& prop(Engine& e, const std::string& name, std::shared_ptr<const Mesh> mesh, const Vec3& at,
