@@ -3,6 +3,7 @@
 #include "game/shell/SoundManager.h"
 #include "game/shell/livechance.h"
 #include "game/shell/sound_bank.h"
+#include "scenes/pause_menu.h"
 #include "scenes/ui_builder.h"
 
 namespace pp {
@@ -161,6 +162,7 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
     button(lose, "btn_retry", centre(0.0f, -250.0f, 560.0f, 170.0f), "Retry",
            call(ui, &UiManager::btn_retry));
     lose.set_active(false);
+    build_pause_menu(e, root, pause_button_rect());
     return hud;
 }
 
