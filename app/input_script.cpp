@@ -100,6 +100,20 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
             e.kind = action == "rclick"  ? ScriptEvent::Kind::RClick
                      : action == "pause" ? ScriptEvent::Kind::Pause
                                          : ScriptEvent::Kind::Resume;
+        } else if (action == "seed") {
+            std::uint64_t seed = 0;
+            const std::string& text = need(1) ? w[2] : w[0];
+            auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+            if (!need(1) || ec != std::errc{} || ptr != text.data() + text.size()) {
+                return fail("\"seed\" needs a whole number of 0 or more");
+            }
+            e.kind = ScriptEvent::Kind::Seed;
+            e.seed = seed;
+        } else if (action == "frame") {
+            if (!need(1) || !to_double(w[2], e.duration) || e.duration < 0.0 || e.duration > 1.0) {
+                return fail("\"frame\" needs the frame's length in seconds, from 0 to 1");
+            }
+            e.kind = ScriptEvent::Kind::Frame;
         } else {
             return fail("unknown action \"" + action + "\"");
         }
@@ -112,6 +126,19 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
     std::stable_sort(events.begin(), events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
     return events;
+}
+
+ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events, std::string label) : m_label(std::move(label)) {
+    // Seed and frame lines steer the runner; they are not input.
+    for (ScriptEvent& e : events) {
+        if (e.kind == ScriptEvent::Kind::Seed) {
+            m_seed = e.seed;
+        } else if (e.kind == ScriptEvent::Kind::Frame) {
+            m_frames.push_back(e.duration);
+        } else {
+            m_events.push_back(std::move(e));
+        }
+    }
 }
 
 bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& error) {
@@ -170,6 +197,9 @@ bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& erro
                 break;
             case ScriptEvent::Kind::Resume:
                 engine.set_paused(false);
+                break;
+            case ScriptEvent::Kind::Seed:
+            case ScriptEvent::Kind::Frame:
                 break;
             case ScriptEvent::Kind::Press: {
                 std::string why;

@@ -39,7 +39,8 @@ const char* usage_text() {
     return "usage: playground-peril [--headless] [--scene N|NAME] [--seconds S] [--fps F] [--seed K]\n"
            "                        [--data DIR] [--config FILE] [--set KEY=INT] [--set-string KEY=TEXT]\n"
            "                        [--input FILE] [--trace] [--dump] [--dump-settings] [--list-scenes]\n"
-           "                        [--screenshot FILE.png --at S] [--size WxH] [--debug-keys]\n";
+           "                        [--screenshot FILE.png --at S] [--size WxH] [--debug-keys]\n"
+           "                        [--record FILE]  (a window session's input, for --headless --input)\n";
 }
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
@@ -113,6 +114,9 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 return std::nullopt;
         } else if (a == "--input") {
             if (!value(o.input_file))
+                return std::nullopt;
+        } else if (a == "--record") {
+            if (!value(o.record_file))
                 return std::nullopt;
         } else if (a == "--set") {
             if (!value(v))

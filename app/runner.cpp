@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "app/dump.h"
+#include "app/input_recorder.h"
 #include "app/input_script.h"
 #include "app/options.h"
 #include "app/window_loop.h"
@@ -51,8 +53,24 @@ std::optional<int> resolve_scene(const SceneList& list, const std::string& text)
 
 int run_headless(Engine& engine, const Options& o, ScriptPlayer* script) {
     const double dt = 1.0 / static_cast<double>(o.fps);
-    const auto frames = static_cast<long long>(std::llround(o.seconds * static_cast<double>(o.fps)));
     std::string error;
+    // A recorded session replays its own frames; --seconds may ask for more after them.
+    if (script) {
+        for (const double recorded : script->frames()) {
+            if (o.seconds_given && engine.unscaled_time() + 1e-9 >= o.seconds) {
+                return 0;
+            }
+            if (!script->feed(engine, engine.unscaled_time() + recorded, error)) {
+                return fail(error);
+            }
+            engine.frame(recorded);
+        }
+        if (!script->frames().empty() && !o.seconds_given) {
+            return 0;
+        }
+    }
+    const double left = o.seconds - engine.unscaled_time();
+    const auto frames = static_cast<long long>(std::llround(std::max(left, 0.0) * static_cast<double>(o.fps)));
     for (long long k = 0; k < frames; ++k) {
         if (script && !script->feed(engine, engine.unscaled_time() + dt, error)) {
             return fail(error);
@@ -105,11 +123,14 @@ int run_program(const std::vector<std::string>& args) {
         }
         return 0;
     }
+    if (o.headless && !o.record_file.empty()) {
+        return fail("--record keeps a window session's input: leave out --headless");
+    }
     if (o.headless && !o.screenshot.empty()) {
         return fail("--screenshot draws in a window: leave out --headless (use xvfb-run without a display)");
     }
 
-    eo.seed = o.seed;
+    eo.seed = o.seed ? o.seed : script ? script->seed() : std::nullopt;
     eo.headless = o.headless;
     eo.data_dir = o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
     // The window opens before the engine and closes after it, so GL objects of the engine's
@@ -141,12 +162,24 @@ int run_program(const std::vector<std::string>& args) {
     if (window) {
         window->attach(engine);
     }
+    // Every window session keeps its input, so an error or a crash leaves a replayable script.
+    std::unique_ptr<InputRecorder> recorder;
+    std::unique_ptr<CrashRecording> crash;
+    if (window) {
+        recorder = std::make_unique<InputRecorder>(engine, engine.random().seed());
+        crash = std::make_unique<CrashRecording>(engine, *recorder, engine.data_dir());
+        window->set_recorder(recorder.get(), crash.get());
+    }
     engine.load_scene_now(*start_scene);
     int status = 0;
     if (o.headless) {
         status = run_headless(engine, o, script.get());
     } else {
         status = window->run(engine, o, script.get());
+    }
+    if (recorder && !o.record_file.empty() && !recorder->write(o.record_file, error)) {
+        std::fprintf(stderr, "playground-peril: %s\n", error.c_str());
+        status = status == 0 ? 1 : status;
     }
 
     if (o.dump) {

@@ -7,6 +7,9 @@ namespace pp {
 void Log::write(LogLevel level, std::string_view text) {
     LogLine line{m_clock ? m_clock() : 0.0, level, std::string(text)};
     std::lock_guard lock(m_mutex);
+    if (level == LogLevel::Error) {
+        ++m_error_count;
+    }
     if (m_trace) {
         const std::string formatted = format(line);
         std::fprintf(m_trace, "%s\n", formatted.c_str());

@@ -36,6 +36,11 @@ class Log {
     bool contains(std::string_view text) const;
     std::size_t count(std::string_view text) const;
     void clear();
+    // Error lines written since the start (never dropped, unlike the lines).
+    std::size_t error_count() const {
+        std::lock_guard lock(m_mutex);
+        return m_error_count;
+    }
 
     static std::string format(const LogLine& line);
 
@@ -43,6 +48,7 @@ class Log {
     mutable std::mutex m_mutex;
     std::vector<LogLine> m_lines;
     std::FILE* m_trace = nullptr;
+    std::size_t m_error_count = 0;
     std::function<double()> m_clock;
     static constexpr std::size_t k_max_lines = 200000;
 };

@@ -1,0 +1,180 @@
+#include "app/input_recorder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace pp {
+
+namespace {
+
+std::string number(double v) {
+    char buf[40];
+    // Seventeen digits read back as the very same double.
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+}  // namespace
+
+InputRecorder::InputRecorder(Engine& engine, std::uint64_t seed) : m_engine(engine) {
+    m_text = "# a recorded session: replay with --headless --input FILE\n0 seed " + std::to_string(seed) + "\n";
+    m_listener = m_engine.add_pause_listener([this](bool paused) { m_pending += paused ? "pause\n" : "resume\n"; });
+}
+
+InputRecorder::~InputRecorder() {
+    m_engine.remove_pause_listener(m_listener);
+}
+
+double InputRecorder::fraction(float pixels, float screen) {
+    if (screen <= 0.0f) {
+        return 0.0;
+    }
+    // The runner computes float(fraction) * screen; pick the neighbour that lands on the pixel.
+    const float f = std::clamp(pixels / screen, 0.0f, 1.0f);
+    for (const float c : {f, std::nextafter(f, 0.0f), std::nextafter(f, 1.0f)}) {
+        if (c * screen == pixels) {
+            return static_cast<double>(c);
+        }
+    }
+    return static_cast<double>(f);
+}
+
+void InputRecorder::before_frame(double dt) {
+    const double start = m_engine.unscaled_time();
+    const std::string at = number(start + dt) + " ";
+    m_text += number(start) + " frame " + number(dt) + "\n";
+    std::size_t from = 0;
+    for (std::size_t nl; (nl = m_pending.find('\n', from)) != std::string::npos; from = nl + 1) {
+        m_text += at + m_pending.substr(from, nl + 1 - from);
+    }
+    m_pending.clear();
+    const Vec2 screen = m_engine.screen_size();
+    for (const InputEvent& e : m_engine.input().queued()) {
+        const std::string xy = number(fraction(e.position.x, screen.x)) + " " + number(fraction(e.position.y, screen.y));
+        switch (e.kind) {
+            case InputEvent::Kind::PointerDown:
+                m_text += at + "down " + xy + "\n";
+                break;
+            case InputEvent::Kind::PointerUp:
+                m_text += at + "up " + xy + "\n";
+                break;
+            case InputEvent::Kind::PointerMove:
+                m_text += at + "move " + xy + "\n";
+                break;
+            case InputEvent::Kind::MouseButton:
+                // The script's secondary click is a press and a release a frame later.
+                if (e.button == 1 && e.down) {
+                    m_text += at + "rclick\n";
+                }
+                break;
+            case InputEvent::Kind::Key:
+                // A name with a space cannot stand in a line of words; no game key has one.
+                if (!e.key.empty() && e.key.find(' ') == std::string::npos && e.key.find('#') == std::string::npos) {
+                    m_text += at + "key " + e.key + (e.down ? " down\n" : " up\n");
+                }
+                break;
+            case InputEvent::Kind::Stick:
+                m_text += at + "stick " + number(std::clamp(e.stick.x, -1.0f, 1.0f)) + " " +
+                          number(std::clamp(e.stick.y, -1.0f, 1.0f)) + "\n";
+                break;
+        }
+    }
+}
+
+bool InputRecorder::write(const std::filesystem::path& path, std::string& error) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << m_text;
+    out.close();
+    if (!out) {
+        error = "cannot write the recording to " + path.string();
+        return false;
+    }
+    return true;
+}
+
+// --- crash recording ----------------------------------------------------------------------------
+
+namespace {
+
+// What a signal handler may touch: plain memory, set up before the crash.
+const std::string* g_crash_text = nullptr;
+char g_crash_path[4096] = {};
+char g_crash_note[4200] = {};
+struct sigaction g_previous[3];
+constexpr int k_signals[3] = {SIGSEGV, SIGABRT, SIGFPE};
+
+void on_crash(int sig) {
+    if (g_crash_text && g_crash_path[0]) {
+        const int fd = ::open(g_crash_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t n = ::write(fd, g_crash_text->data(), g_crash_text->size());
+            ::close(fd);
+            [[maybe_unused]] const ssize_t m = ::write(2, g_crash_note, std::strlen(g_crash_note));
+        }
+    }
+    // Then die the way the signal would have killed us.
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+}  // namespace
+
+CrashRecording::CrashRecording(Engine& engine, const InputRecorder& recorder, const std::filesystem::path& dir)
+    : m_engine(engine), m_recorder(recorder), m_dir(dir) {
+    const std::string path = input_path().string();
+    if (path.size() < sizeof g_crash_path) {
+        std::memcpy(g_crash_path, path.c_str(), path.size() + 1);
+        std::snprintf(g_crash_note, sizeof g_crash_note,
+                      "playground-peril: crashed; the session's input so far is in %s (replay it with "
+                      "--headless --input)\n",
+                      path.c_str());
+        g_crash_text = &m_recorder.text();
+        struct sigaction sa {};
+        sa.sa_handler = on_crash;
+        sigemptyset(&sa.sa_mask);
+        for (int i = 0; i < 3; ++i) {
+            sigaction(k_signals[i], &sa, &g_previous[i]);
+        }
+    }
+}
+
+CrashRecording::~CrashRecording() {
+    if (g_crash_text == &m_recorder.text()) {
+        for (int i = 0; i < 3; ++i) {
+            sigaction(k_signals[i], &g_previous[i], nullptr);
+        }
+        g_crash_text = nullptr;
+        g_crash_path[0] = '\0';
+    }
+}
+
+void CrashRecording::after_frame() {
+    const std::size_t errors = m_engine.log().error_count();
+    if (errors <= m_errors_seen) {
+        return;
+    }
+    m_errors_seen = errors;
+    std::string why;
+    std::ofstream log(m_dir / "session.log", std::ios::binary | std::ios::trunc);
+    for (const LogLine& line : m_engine.log().lines()) {
+        log << Log::format(line) << "\n";
+    }
+    log.close();
+    if (!m_recorder.write(input_path(), why)) {
+        std::fprintf(stderr, "playground-peril: %s\n", why.c_str());
+        return;
+    }
+    std::fprintf(stderr,
+                 "playground-peril: an error line was logged; the log is in %s and the session's input so far "
+                 "in %s (replay it with --headless --input)\n",
+                 (m_dir / "session.log").string().c_str(), input_path().string().c_str());
+}
+
+}  // namespace pp
