@@ -42,5 +42,4 @@ class GameManager : public GuardDay {
     std::vector<GameObject*> Racers;
 };
 
-
 }  // namespace pp

@@ -29,4 +29,18 @@ Routine GuardDay::ShowMenu() {
     }
 }
 
+void show_one_body(const std::vector<Ref<GameObject>>& bodies) {
+    for (const Ref<GameObject>& body : bodies) {
+        if (GameObject* g = body.get()) {
+            g->set_active(false);
+        }
+    }
+    if (!bodies.empty()) {
+        if (GameObject* g =
+                bodies[static_cast<std::size_t>(Random::range(0, static_cast<int>(bodies.size())))].get()) {
+            g->set_active(true);
+        }
+    }
+}
+
 }  // namespace pp

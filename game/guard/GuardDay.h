@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/engine.h"
 
 namespace pp {
@@ -30,5 +32,8 @@ class GuardDay : public Component {
     // 1.5 s, then the failure panel if the day failed, else the success panel.
     Routine ShowMenu();
 };
+
+// Hides every body of a character but one drawn at random.
+void show_one_body(const std::vector<Ref<GameObject>>& bodies);
 
 }  // namespace pp
