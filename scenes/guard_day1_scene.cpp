@@ -145,16 +145,4 @@ void build_guard_day1_scene(Engine& e, const GuardDay1Options& options) {
     mouse_scope.set_enabled(false);
 }
 
-void build_guard_placeholder(Engine& e, int day, const char* next_scene) {
-    using namespace guard_scene;
-    build_field(e, -60.0f, 20.0f, 12.0f);
-    Camera* cam = nullptr;
-    build_rig(e, Vec3{0.0f, 10.0f, -40.0f}, Vec3{0.0f, 0.0f, 0.0f}, cam);
-    Hud hud = build_hud(e, "Day " + std::to_string(day) + " of guard duty is not built yet.", [] {});
-    hud.day->text = "Guard day " + std::to_string(day);
-    build_switcher(e, hud, next_scene, day == 3);
-    hud.start_panel->set_active(false);
-    hud.success_menu->set_active(true);
-}
-
 }  // namespace pp
