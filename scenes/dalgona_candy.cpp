@@ -1,0 +1,266 @@
+#include "scenes/dalgona_candy.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace pp {
+
+namespace {
+
+constexpr float k_thickness = 0.12f;
+// The stamped line sits on the candy's top face; the needle's tip and the check points at its height.
+constexpr float k_line_y = k_thickness * 0.5f + 0.02f;
+constexpr Color k_steel{0.78f, 0.8f, 0.84f, 1.0f};
+constexpr Color k_groove{0.55f, 0.3f, 0.08f, 1.0f};
+constexpr Color k_crack{0.16f, 0.08f, 0.03f, 1.0f};
+
+// A closed outline in the candy's own xz plane, walked by arc length.
+class Outline {
+  public:
+    explicit Outline(std::vector<Vec2> points) : m_points(std::move(points)) {
+        m_points.push_back(m_points.front());
+        m_arc.push_back(0.0f);
+        for (std::size_t i = 1; i < m_points.size(); ++i) {
+            m_arc.push_back(m_arc.back() + glm::length(m_points[i] - m_points[i - 1]));
+        }
+    }
+    float length() const { return m_arc.back(); }
+    Vec3 at(float s) const {
+        for (std::size_t i = 1; i < m_points.size(); ++i) {
+            if (s <= m_arc[i] || i + 1 == m_points.size()) {
+                const float span = m_arc[i] - m_arc[i - 1];
+                const float f = span > 0.0f ? std::clamp((s - m_arc[i - 1]) / span, 0.0f, 1.0f) : 0.0f;
+                return lift(m_points[i - 1] + (m_points[i] - m_points[i - 1]) * f);
+            }
+        }
+        return lift(m_points.front());
+    }
+    // The corners from arc s0 to s1, both ends included.
+    std::vector<Vec3> between(float s0, float s1) const {
+        std::vector<Vec3> out{at(s0)};
+        for (std::size_t i = 1; i + 1 < m_points.size(); ++i) {
+            if (m_arc[i] > s0 && m_arc[i] < s1) {
+                out.push_back(lift(m_points[i]));
+            }
+        }
+        out.push_back(at(s1));
+        return out;
+    }
+    // Every corner after the start and the start again: the needle's way round.
+    std::vector<Vec3> round_trip() const {
+        std::vector<Vec3> out;
+        for (std::size_t i = 1; i < m_points.size(); ++i) {
+            out.push_back(lift(m_points[i]));
+        }
+        return out;
+    }
+
+  private:
+    static Vec3 lift(const Vec2& p) { return Vec3{p.x, k_line_y, p.y}; }
+    std::vector<Vec2> m_points;
+    std::vector<float> m_arc;
+};
+
+// A small fixed scatter, so the cracks and shards look the same in every run without drawing
+// from the game's random numbers.
+float jitter(int n) {
+    const std::uint32_t h = static_cast<std::uint32_t>(n) * 2654435761u;
+    return static_cast<float>((h >> 8) % 1000u) / 500.0f - 1.0f;
+}
+
+GameObject& strip(Engine& e, GameObject& parent, const Vec3& a, const Vec3& b, float width, float height,
+                  const std::shared_ptr<Material>& material) {
+    GameObject& g = e.create_object("strip", &parent);
+    const Vec3 d = b - a;
+    const float len = glm::length(Vec3{d.x, 0.0f, d.z});
+    g.transform().set_local_position((a + b) * 0.5f);
+    g.transform().set_local_euler_angles(Vec3{0.0f, glm::degrees(std::atan2(-d.z, d.x)), 0.0f});
+    // Overlapping by a width at each end closes the corners.
+    g.transform().set_local_scale(Vec3{len + width, height, width});
+    g.add_component<MeshRenderer>(Mesh::unit_box(), material);
+    return g;
+}
+
+// The carved look: the line cut deeper, in short jagged pieces.
+void crack(Engine& e, GameObject& parent, const std::vector<Vec3>& corners, int seed,
+           const std::shared_ptr<Material>& material) {
+    int n = seed * 97;
+    for (std::size_t i = 1; i < corners.size(); ++i) {
+        const Vec3 a = corners[i - 1];
+        const Vec3 b = corners[i];
+        const Vec3 d = b - a;
+        const Vec3 side = glm::normalize(Vec3{-d.z, 0.0f, d.x} + Vec3{1e-6f, 0.0f, 0.0f});
+        const int pieces = std::max(1, static_cast<int>(glm::length(d) / 0.18f));
+        Vec3 from = a;
+        for (int k = 1; k <= pieces; ++k) {
+            const float f = static_cast<float>(k) / static_cast<float>(pieces);
+            const Vec3 to = a + d * f + (k == pieces ? Vec3{0.0f} : side * (0.035f * jitter(++n)));
+            strip(e, parent, from, to, 0.075f, 0.03f, material);
+            from = to;
+        }
+    }
+}
+
+// Wedges of the disc, pushed apart and tipped a little.
+void shards(Engine& e, GameObject& candy, float radius, Level_5_Control_Dalgona& c) {
+    constexpr int k_count = 7;
+    const float pi = 3.14159265f;
+    for (int k = 0; k < k_count; ++k) {
+        const float a0 = 2.0f * pi * (static_cast<float>(k) + 0.15f * jitter(k)) / k_count;
+        const float a1 = 2.0f * pi * (static_cast<float>(k + 1) + 0.15f * jitter(k + 1)) / k_count;
+        std::vector<Vec2> wedge{Vec2{0.0f}};
+        for (int i = 0; i <= 4; ++i) {
+            const float a = a0 + (a1 - a0) * static_cast<float>(i) / 4.0f;
+            const float r = radius * (0.93f + 0.07f * jitter(k * 5 + i));
+            wedge.push_back(Vec2{r * std::cos(a), r * std::sin(a)});
+        }
+        auto mesh = Mesh::prism(wedge, k_thickness);
+        const float tone = 0.9f + 0.08f * jitter(k + 11);
+        mesh->set_color(Vec3{0.93f * tone, 0.66f * tone, 0.28f * tone});
+        mesh->changed();
+        GameObject& piece = e.create_object("dalgona_center_break_part", &candy);
+        const float mid = 0.5f * (a0 + a1);
+        piece.transform().set_local_position(
+            Vec3{0.22f * std::cos(mid), -k_thickness * 0.5f, 0.22f * std::sin(mid)});
+        piece.transform().set_local_euler_angles(
+            Vec3{6.0f * jitter(k + 3), 9.0f * jitter(k + 5), 6.0f * jitter(k + 7)});
+        piece.add_component<MeshRenderer>(mesh, Material::create(Color{1, 1, 1, 1}));
+        piece.set_active(false);
+        c.dalgona_center_break_parts.push_back(piece);
+    }
+}
+
+AnimationClipPtr needle_clip(const char* name, float period, float amplitude, float tilt) {
+    auto clip = std::make_shared<AnimationClip>();
+    clip->name = name;
+    clip->loop = true;
+    if (amplitude <= 0.0f) {
+        // Lifted a little off the candy, still.
+        clip->length = 1.0f;
+        clip->offset("needle", 0.0f, Vec3{0.0f, 0.05f, 0.0f});
+        clip->rotate("needle", 0.0f, Vec3{0.0f});
+        return clip;
+    }
+    clip->smooth = false;
+    clip->length = period;
+    const Vec3 zig[] = {
+        {amplitude, 0.0f, 0.0f}, {0.0f, 0.0f, amplitude}, {-amplitude, 0.0f, 0.0f}, {0.0f, 0.0f, -amplitude}};
+    for (int k = 0; k < 4; ++k) {
+        const float t = period * static_cast<float>(k) / 4.0f;
+        clip->offset("needle", t, zig[k]);
+        clip->rotate("needle", t,
+                     Vec3{tilt * (k % 2 == 0 ? 1.0f : -1.0f), 0.0f, tilt * (k < 2 ? 1.0f : -1.0f)});
+    }
+    return clip;
+}
+
+ControllerPtr needle_controller() {
+    static const ControllerPtr controller = [] {
+        auto c = std::make_shared<AnimatorController>();
+        c->name = "needle";
+        c->default_state = "needle_idle";
+        c->add_state("needle_idle", needle_clip("needle_idle", 0.0f, 0.0f, 0.0f));
+        c->add_state("needle_zigzag_simple", needle_clip("needle_zigzag_simple", 0.2f, 0.035f, 2.0f));
+        // Nervous: twice as wide and four times as fast.
+        c->add_state("needle_zigzag_timeout", needle_clip("needle_zigzag_timeout", 0.05f, 0.07f, 7.0f));
+        return c;
+    }();
+    return controller;
+}
+
+// The needle: a path rig on the outline, the tip under it (the animated part), and the steel
+// shaft with its red head leaning back from the tip toward the viewer.
+GameObject& build_needle(Engine& e, GameObject& candy, const Outline& outline, const DalgonaCandyOptions& o,
+                         Level_5_Control_Dalgona& c) {
+    GameObject& rig = e.create_object("needle_rig", &candy);
+    rig.transform().set_local_position(outline.at(0.0f));
+    GameObject& tip = e.create_object("needle", &rig);
+    const Quat lean = quat_from_euler(Vec3{-15.0f, 0.0f, -35.0f});
+    const float shaft = 2.0f;
+    GameObject& body = e.create_object("needle_shaft", &tip);
+    body.transform().set_local_position(lean * Vec3{0.0f, shaft * 0.5f, 0.0f});
+    body.transform().set_local_rotation(lean);
+    body.add_component<MeshRenderer>(Mesh::cylinder(0.04f, shaft, 8), Material::create(k_steel));
+    GameObject& point = e.create_object("needle_point", &tip);
+    point.transform().set_local_position(lean * Vec3{0.0f, 0.06f, 0.0f});
+    point.transform().set_local_rotation(lean);
+    point.add_component<MeshRenderer>(Mesh::frustum(0.0f, 0.04f, 0.12f, 8), Material::create(k_steel));
+    GameObject& head = e.create_object("needle_head", &body);
+    head.transform().set_local_position(Vec3{0.0f, shaft * 0.5f, 0.0f});
+    head.add_component<MeshRenderer>(Mesh::sphere(0.13f), Material::create(Color{0.9f, 0.15f, 0.2f, 1.0f}));
+
+    c.anim = rig.add_component<Animator>(needle_controller());
+    auto& path = rig.add_component<PathAnimation>();
+    path.waypoints.clear();
+    for (const Vec3& p : outline.round_trip()) {
+        path.waypoints.push_back(candy.transform().transform_point(p));
+    }
+    path.duration = outline.length() / o.needle_speed;
+    path.ease = Ease::Linear;
+    c.dot_path = path;
+    c.needle = tip;
+    return rig;
+}
+
+}  // namespace
+
+const char* candy_shape_name(CandyShape shape) {
+    switch (shape) {
+        case CandyShape::Circle:
+            return "circle";
+        case CandyShape::Triangle:
+            return "triangle";
+        case CandyShape::Star:
+            return "star";
+        case CandyShape::Umbrella:
+            return "umbrella";
+    }
+    return "candy";
+}
+
+Level_5_Control_Dalgona& build_dalgona_candy(Engine& e, GameObject& parent, const DalgonaCandyOptions& o) {
+    GameObject& candy = e.create_object(std::string("candy_") + candy_shape_name(o.shape), &parent);
+    auto& c = candy.add_component<Level_5_Control_Dalgona>();
+    c.max_time = o.max_time;
+    c.vibrate_max_times_success = o.vibrate_success;
+    c.vibrate_max_times_failure = o.vibrate_failure;
+
+    GameObject& centre = e.create_object("dalgona_center", &candy);
+    centre.add_component<MeshRenderer>(Mesh::candy(o.shape, o.radius, k_thickness),
+                                       Material::create(Color{1, 1, 1, 1}));
+    c.dalgona_center = centre;
+    shards(e, candy, o.radius, c);
+
+    const Outline outline(Mesh::candy_outline(o.shape, o.radius));
+    const auto groove = Material::create(k_groove);
+    const auto carved = Material::create(k_crack);
+    const float step = outline.length() / static_cast<float>(o.check_points);
+    for (int k = 0; k < o.check_points; ++k) {
+        const float s1 = step * static_cast<float>(k + 1);
+        GameObject& pos = e.create_object("dalgona_part_pos" + std::to_string(k), &candy);
+        pos.transform().set_local_position(outline.at(s1));
+        c.list_dalgona_part_pos.push_back(pos);
+
+        const std::vector<Vec3> corners = outline.between(step * static_cast<float>(k), s1);
+        GameObject& intact = e.create_object("dalgona_part" + std::to_string(k), &candy);
+        for (std::size_t i = 1; i < corners.size(); ++i) {
+            strip(e, intact, corners[i - 1], corners[i], 0.045f, 0.012f, groove);
+        }
+        c.dalgona_parts.push_back(intact);
+        GameObject& cut = e.create_object("dalgona_break_part" + std::to_string(k), &candy);
+        crack(e, cut, corners, k + 1, carved);
+        cut.set_active(false);
+        c.dalgona_break_parts.push_back(cut);
+    }
+    build_needle(e, candy, outline, o, c);
+    candy.set_active(false);
+    return c;
+}
+
+}  // namespace pp
