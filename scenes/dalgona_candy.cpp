@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "engine/anim/animator.h"
@@ -52,6 +53,15 @@ class Outline {
         out.push_back(at(s1));
         return out;
     }
+    // The nearest the outline comes to the point at arc s between arcs `from` and s - `before`.
+    float nearest_before(float s, float from, float before) const {
+        const Vec3 p = at(s);
+        float nearest = std::numeric_limits<float>::infinity();
+        for (float u = from; u <= s - before; u += 0.01f) {
+            nearest = std::min(nearest, glm::length(at(u) - p));
+        }
+        return nearest;
+    }
     // Every corner after the start and the start again: the needle's way round.
     std::vector<Vec3> round_trip() const {
         std::vector<Vec3> out;
@@ -66,6 +76,35 @@ class Outline {
     std::vector<Vec2> m_points;
     std::vector<float> m_arc;
 };
+
+// Check points at even steps along the outline, each moved along it (by up to half a step) where
+// the outline passes near it earlier: round a sharp corner or back up a thin stem the needle would
+// take it before getting there. One with no clear place nearby is left out. The last one closes
+// the outline.
+std::vector<float> check_point_arcs(const Outline& outline, int count) {
+    constexpr float k_clear = Level_5_Control_Dalgona::k_reach + 0.06f;
+    const float step = outline.length() / static_cast<float>(count);
+    std::vector<float> arcs;
+    float previous = 0.0f;
+    for (int k = 1; k < count; ++k) {
+        const float nominal = step * static_cast<float>(k);
+        // Reached once the previous one is taken, up to its reach before it.
+        const float from = std::max(0.0f, previous - k_clear);
+        for (float shift = 0.0f; shift < step * 0.5f; shift += 0.02f) {
+            const float s =
+                outline.nearest_before(nominal + shift, from, k_clear) >= k_clear   ? nominal + shift
+                : outline.nearest_before(nominal - shift, from, k_clear) >= k_clear ? nominal - shift
+                                                                                    : -1.0f;
+            if (s > previous) {
+                arcs.push_back(s);
+                previous = s;
+                break;
+            }
+        }
+    }
+    arcs.push_back(outline.length());
+    return arcs;
+}
 
 // A small fixed scatter, so the cracks and shards look the same in every run without drawing
 // from the game's random numbers.
@@ -240,14 +279,16 @@ Level_5_Control_Dalgona& build_dalgona_candy(Engine& e, GameObject& parent, cons
     const Outline outline(Mesh::candy_outline(o.shape, o.radius));
     const auto groove = Material::create(k_groove);
     const auto carved = Material::create(k_crack);
-    const float step = outline.length() / static_cast<float>(o.check_points);
-    for (int k = 0; k < o.check_points; ++k) {
-        const float s1 = step * static_cast<float>(k + 1);
+    const std::vector<float> arcs = check_point_arcs(outline, o.check_points);
+    float s0 = 0.0f;
+    for (std::size_t k = 0; k < arcs.size(); ++k) {
+        const float s1 = arcs[k];
         GameObject& pos = e.create_object("dalgona_part_pos" + std::to_string(k), &candy);
         pos.transform().set_local_position(outline.at(s1));
         c.list_dalgona_part_pos.push_back(pos);
 
-        const std::vector<Vec3> corners = outline.between(step * static_cast<float>(k), s1);
+        const std::vector<Vec3> corners = outline.between(s0, s1);
+        s0 = s1;
         GameObject& intact = e.create_object("dalgona_part" + std::to_string(k), &candy);
         for (std::size_t i = 1; i < corners.size(); ++i) {
             strip(e, intact, corners[i - 1], corners[i], 0.045f, 0.012f, groove);
