@@ -1,6 +1,8 @@
 #include <cmath>
 
 #include "dalgona_fixture.h"
+#include "scenes/scene_list.h"
+#include "support/engine_fixture.h"
 
 namespace pp {
 namespace {
@@ -198,6 +200,31 @@ INSTANTIATE_TEST_SUITE_P(Moves, DalgonaResultMove,
                                            ResultMove{"Lose", &Level_5_cam::lose_move, "lose_cam_pos",
                                                       "enemy", "player", "pistol"}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace pp
+
+namespace pp {
+namespace {
+
+TEST(DalgonaReached, ThePreviousLevelsNextLevelButtonLeadsHere) {
+    Engine e(testing::EngineTest::options(3));
+    SoundManager::instance.reset();
+    UiManager::instance.reset();
+    register_scenes(e.scene_list());
+    e.settings().set_int("firsttime", 0);
+    e.settings().set_int("level", 3);
+    e.load_scene_now(4);
+    e.frame(1.0 / 60.0);
+    ASSERT_NE(UiManager::instance.get(), nullptr);
+    UiManager::instance->nextlvl();
+    e.frame(1.0 / 60.0);
+    e.frame(1.0 / 60.0);
+    EXPECT_EQ(e.active_scene_index(), 5);
+    EXPECT_EQ(e.settings().get_int("level"), 4);
+    EXPECT_NE(e.find_object_of_type<Level_5_controller>(), nullptr);
+    EXPECT_EQ(e.find_by_name("LevelText")->get_component<Text>()->text, "Level 5");
+}
 
 }  // namespace
 }  // namespace pp
