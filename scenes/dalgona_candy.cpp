@@ -113,22 +113,28 @@ float jitter(int n) {
     return static_cast<float>((h >> 8) % 1000u) / 500.0f - 1.0f;
 }
 
-GameObject& strip(Engine& e, GameObject& parent, const Vec3& a, const Vec3& b, float width, float height,
-                  const std::shared_ptr<Material>& material) {
-    GameObject& g = e.create_object("strip", &parent);
+// A straight piece of line from a to b, added to `mesh`.
+void strip(Mesh& mesh, const Vec3& a, const Vec3& b, float width, float height) {
     const Vec3 d = b - a;
     const float len = glm::length(Vec3{d.x, 0.0f, d.z});
-    g.transform().set_local_position((a + b) * 0.5f);
-    g.transform().set_local_euler_angles(Vec3{0.0f, glm::degrees(std::atan2(-d.z, d.x)), 0.0f});
+    const Quat yaw = quat_from_euler(Vec3{0.0f, glm::degrees(std::atan2(-d.z, d.x)), 0.0f});
     // Overlapping by a width at each end closes the corners.
-    g.transform().set_local_scale(Vec3{len + width, height, width});
-    g.add_component<MeshRenderer>(Mesh::unit_box(), material);
+    const Mat4 m = glm::translate(Mat4(1.0f), (a + b) * 0.5f) * glm::mat4_cast(yaw) *
+                   glm::scale(Mat4(1.0f), Vec3{len + width, height, width});
+    mesh.append(*Mesh::unit_box(), m);
+}
+
+// One segment's look as a single mesh under the candy, so a candy costs a few objects.
+GameObject& line_object(Engine& e, GameObject& candy, const std::string& name, Mesh& mesh,
+                        const std::shared_ptr<Material>& material) {
+    mesh.changed();
+    GameObject& g = e.create_object(name, &candy);
+    g.add_component<MeshRenderer>(std::make_shared<Mesh>(mesh), material);
     return g;
 }
 
 // The carved look: the line cut deeper, in short jagged pieces.
-void crack(Engine& e, GameObject& parent, const std::vector<Vec3>& corners, int seed,
-           const std::shared_ptr<Material>& material) {
+void crack(Mesh& mesh, const std::vector<Vec3>& corners, int seed) {
     int n = seed * 97;
     for (std::size_t i = 1; i < corners.size(); ++i) {
         const Vec3 a = corners[i - 1];
@@ -140,7 +146,7 @@ void crack(Engine& e, GameObject& parent, const std::vector<Vec3>& corners, int 
         for (int k = 1; k <= pieces; ++k) {
             const float f = static_cast<float>(k) / static_cast<float>(pieces);
             const Vec3 to = a + d * f + (k == pieces ? Vec3{0.0f} : side * (0.035f * jitter(++n)));
-            strip(e, parent, from, to, 0.075f, 0.03f, material);
+            strip(mesh, from, to, 0.075f, 0.03f);
             from = to;
         }
     }
@@ -289,13 +295,15 @@ Level_5_Control_Dalgona& build_dalgona_candy(Engine& e, GameObject& parent, cons
 
         const std::vector<Vec3> corners = outline.between(s0, s1);
         s0 = s1;
-        GameObject& intact = e.create_object("dalgona_part" + std::to_string(k), &candy);
+        Mesh intact_lines("dalgona_part");
         for (std::size_t i = 1; i < corners.size(); ++i) {
-            strip(e, intact, corners[i - 1], corners[i], 0.045f, 0.012f, groove);
+            strip(intact_lines, corners[i - 1], corners[i], 0.045f, 0.012f);
         }
-        c.dalgona_parts.push_back(intact);
-        GameObject& cut = e.create_object("dalgona_break_part" + std::to_string(k), &candy);
-        crack(e, cut, corners, k + 1, carved);
+        c.dalgona_parts.push_back(
+            line_object(e, candy, "dalgona_part" + std::to_string(k), intact_lines, groove));
+        Mesh cut_lines("dalgona_break_part");
+        crack(cut_lines, corners, static_cast<int>(k) + 1);
+        GameObject& cut = line_object(e, candy, "dalgona_break_part" + std::to_string(k), cut_lines, carved);
         cut.set_active(false);
         c.dalgona_break_parts.push_back(cut);
     }
