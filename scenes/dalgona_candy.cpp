@@ -227,7 +227,7 @@ GameObject& build_needle(Engine& e, GameObject& candy, const Outline& outline, c
     rig.transform().set_local_position(outline.at(0.0f));
     GameObject& tip = e.create_object("needle", &rig);
     const Quat lean = quat_from_euler(Vec3{-15.0f, 0.0f, -35.0f});
-    const float shaft = 2.0f;
+    const float shaft = 1.6f;
     GameObject& body = e.create_object("needle_shaft", &tip);
     body.transform().set_local_position(lean * Vec3{0.0f, shaft * 0.5f, 0.0f});
     body.transform().set_local_rotation(lean);
