@@ -159,11 +159,14 @@ BoxParts build_box(Engine& e, int index, const Vec3& at, Camera& cam, const Dalg
     cover.transform().set_local_position(Vec3{0.0f, 0.66f, 0.0f});
     cover.add_component<MeshRenderer>(Mesh::box(Vec3{k_box_size + 0.2f, 0.12f, k_box_size + 0.2f}),
                                       Material::create(tin));
-    // The show's symbols on the lids.
+    // The playground's circle, triangle and square on the lids; they say nothing of the candy.
     GameObject& mark = e.create_object("box_mark", &cover);
     mark.transform().set_local_position(Vec3{0.0f, 0.07f, 0.0f});
-    const CandyShape mark_shape = index % 2 == 0 ? CandyShape::Circle : CandyShape::Triangle;
-    mark.add_component<MeshRenderer>(Mesh::prism(Mesh::candy_outline(mark_shape, 3.0f), 0.02f),
+    const std::vector<Vec2> square{{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    const std::vector<Vec2> symbol = index % 3 == 0   ? Mesh::candy_outline(CandyShape::Circle, 3.0f)
+                                     : index % 3 == 1 ? Mesh::candy_outline(CandyShape::Triangle, 3.0f)
+                                                      : square;
+    mark.add_component<MeshRenderer>(Mesh::prism(symbol, 0.02f),
                                      Material::create(Color{0.98f, 0.8f, 0.25f, 1}));
     control.box_cover = cover;
     GameObject& cover_to = e.create_object("cover_pos_to_move", &box);
@@ -199,12 +202,12 @@ Panels build_panels(Engine& e) {
     using namespace ui_builder;
     Panels p;
     GameObject& root = canvas(e, "dalgona_ui");
-    const Rect choose{Vec2{0.0f, 260.0f}, Vec2{940.0f, 150.0f}, Vec2{0.5f, 0.0f}, Vec2{0.5f, 0.0f}};
+    const Rect choose{Vec2{0.0f, 260.0f}, Vec2{1000.0f, 150.0f}, Vec2{0.5f, 0.0f}, Vec2{0.5f, 0.0f}};
     GameObject& msg = panel(root, "txt_choose_case", choose, Color{0.08f, 0.08f, 0.14f, 0.8f});
     msg.get_component<Image>()->corner_radius = 40.0f;
     msg.get_component<Image>()->raycast_target = false;
-    label(msg, "txt_choose_case_text", Rect{Vec2{0.0f}, Vec2{900.0f, 130.0f}}, "Tap a box to pick your candy",
-          62);
+    label(msg, "txt_choose_case_text", Rect{Vec2{0.0f}, Vec2{960.0f, 130.0f}}, "Tap a box to pick your candy",
+          56);
     p.txt_choose_case = &msg;
 
     GameObject& timer_panel = stretch(root, "panel_timer");
