@@ -7,8 +7,10 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
+#include "engine/audio/audio_source.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/dalgona/CandySounds.h"
 
 namespace pp {
 
@@ -307,7 +309,19 @@ Level_5_Control_Dalgona& build_dalgona_candy(Engine& e, GameObject& parent, cons
         cut.set_active(false);
         c.dalgona_break_parts.push_back(cut);
     }
-    build_needle(e, candy, outline, o, c);
+    GameObject& rig = build_needle(e, candy, outline, o, c);
+    auto& sounds = candy.add_component<CandySounds>();
+    sounds.candy = c;
+    auto& scratch = rig.add_component<AudioSource>();
+    scratch.clip = CandySounds::scratch_clip();
+    scratch.loop = true;
+    scratch.play_on_awake = false;
+    scratch.volume = 0.6f;
+    sounds.scratch = scratch;
+    auto& crack_sound = candy.add_component<AudioSource>();
+    crack_sound.clip = CandySounds::crack_clip();
+    crack_sound.play_on_awake = false;
+    sounds.crack = crack_sound;
     candy.set_active(false);
     return c;
 }

@@ -259,3 +259,34 @@ INSTANTIATE_TEST_SUITE_P(Shapes, DalgonaEveryShape,
 
 }  // namespace
 }  // namespace pp
+
+namespace pp {
+namespace {
+
+TEST_F(DalgonaCarving, TheNeedleScratchesOnlyWhileItRunsAndTheCandyCracksOnce) {
+    auto scratching = [&] {
+        bool on = false;
+        for (const auto& r : audio().history()) {
+            if (r.clip == "needle_scratch")
+                on = r.started;
+        }
+        return on;
+    };
+    EXPECT_FALSE(scratching());
+    hold();
+    frames(2);
+    EXPECT_TRUE(scratching());
+    lift();
+    frames(2);
+    EXPECT_FALSE(scratching());
+    EXPECT_TRUE(plays("candy_crack").empty());
+    hold();
+    ASSERT_TRUE(run_until([&] { return !candy().active; }, 5.0));
+    frames(2);
+    EXPECT_FALSE(scratching());
+    simulate(1.0);
+    EXPECT_EQ(plays("candy_crack").size(), 1u);
+}
+
+}  // namespace
+}  // namespace pp

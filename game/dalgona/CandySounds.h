@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "game/dalgona/Level_5_Control_Dalgona.h"
+
+namespace pp {
+
+// The candy's own noises: the needle scratching while it runs along the outline, and a crack when
+// the centre shatters.
+class CandySounds : public Component {
+  public:
+    Ref<Level_5_Control_Dalgona> candy;
+    Ref<AudioSource> scratch;  // looping
+    Ref<AudioSource> crack;
+
+    // Synthesised clips, made once.
+    static ClipPtr scratch_clip();
+    static ClipPtr crack_clip();
+
+  protected:
+    void update() override;
+
+  private:
+    bool m_cracked = false;
+};
+
+}  // namespace pp
