@@ -290,3 +290,26 @@ TEST_F(DalgonaCarving, TheNeedleScratchesOnlyWhileItRunsAndTheCandyCracksOnce) {
 
 }  // namespace
 }  // namespace pp
+
+namespace pp {
+namespace {
+
+TEST_F(DalgonaCarving, ACandyThatBreaksIsNotAlsoWonInTheSameFrame) {
+    candy().max_time = 0.5f;
+    hold();
+    // Held to the limit: the next frame breaks the candy, and finds the needle on the last check point.
+    ASSERT_TRUE(run_until([&] { return candy().timer >= candy().max_time; }, 1.0));
+    ASSERT_TRUE(candy().active);
+    candy().actual_part = last();
+    candy().list_dalgona_part_pos.back()->transform().set_position(tip());
+    frames(2);
+    ASSERT_FALSE(candy().active);
+    EXPECT_EQ(logged("you lose"), 1u);
+    EXPECT_EQ(logged("you won"), 0u);
+    simulate(3.2);
+    EXPECT_TRUE(shown(ui().losepanel));
+    EXPECT_FALSE(shown(ui().winpanel));
+}
+
+}  // namespace
+}  // namespace pp
