@@ -26,6 +26,8 @@ namespace {
 using ui_builder::Rect;
 
 constexpr int k_box_layer = 8;
+// The bottom banner ad's strip (162 reference units) and a margin: the level's own controls stay above it.
+constexpr float k_above_banner = 200.0f;
 constexpr float k_box_size = 5.0f;
 constexpr float k_box_spacing = 6.0f;
 constexpr float k_candy_y = 0.16f;
@@ -175,7 +177,7 @@ BoxParts build_box(Engine& e, int index, const Vec3& at, Camera& cam, const Dalg
     cover_to.transform().set_local_position(Vec3{outward * (k_box_size + 0.4f), 0.3f, 0.0f});
     control.cover_pos_to_move = cover_to;
     GameObject& cam_to = e.create_object("cam_pos", &box);
-    cam_to.transform().set_position(view_from(at + Vec3{0.0f, k_candy_y, 0.6f}, 7.5f));
+    cam_to.transform().set_position(view_from(at + Vec3{0.0f, k_candy_y, 0.1f}, 8.0f));
     control.cam_pos = cam_to;
     control.cam = cam;
     control.ease = Ease::InOutSine;
@@ -202,7 +204,8 @@ Panels build_panels(Engine& e) {
     using namespace ui_builder;
     Panels p;
     GameObject& root = canvas(e, "dalgona_ui");
-    const Rect choose{Vec2{0.0f, 260.0f}, Vec2{1000.0f, 150.0f}, Vec2{0.5f, 0.0f}, Vec2{0.5f, 0.0f}};
+    const Rect choose{Vec2{0.0f, k_above_banner + 100.0f}, Vec2{1000.0f, 150.0f}, Vec2{0.5f, 0.0f},
+                      Vec2{0.5f, 0.0f}};
     GameObject& msg = panel(root, "txt_choose_case", choose, Color{0.08f, 0.08f, 0.14f, 0.8f});
     msg.get_component<Image>()->corner_radius = 40.0f;
     msg.get_component<Image>()->raycast_target = false;
@@ -257,18 +260,18 @@ void build_dalgona_scene(Engine& e) {
     clock.get_component<Image>()->ellipse = true;
     clock.get_component<Image>()->raycast_target = false;
     countdown.text_timer = label(clock, "text_timer", Rect{Vec2{0.0f}, Vec2{200.0f, 140.0f}}, "", 100);
-    GameObject& guide =
-        panel(timer_panel, "guide",
-              Rect{Vec2{0.0f, 380.0f}, Vec2{980.0f, 230.0f}, Vec2{0.5f, 0.0f}, Vec2{0.5f, 0.0f}},
-              Color{0.08f, 0.08f, 0.14f, 0.85f});
+    GameObject& guide = panel(
+        timer_panel, "guide",
+        Rect{Vec2{0.0f, k_above_banner + 330.0f}, Vec2{980.0f, 200.0f}, Vec2{0.5f, 0.0f}, Vec2{0.5f, 0.0f}},
+        Color{0.08f, 0.08f, 0.14f, 0.85f});
     guide.get_component<Image>()->corner_radius = 40.0f;
     label(guide, "guide_text", Rect{Vec2{0.0f}, Vec2{930.0f, 200.0f}},
           "Hold to carve along the line, let go before the needle shakes", 54);
     countdown.guide = guide;
-    GameObject& anim_panel =
-        panel(timer_panel, "animpanel",
-              Rect{Vec2{0.0f, 200.0f}, Vec2{560.0f, 120.0f}, Vec2{0.5f, 0.0f}, Vec2{0.5f, 0.0f}},
-              Color{0.95f, 0.2f, 0.45f, 0.85f});
+    GameObject& anim_panel = panel(
+        timer_panel, "animpanel",
+        Rect{Vec2{0.0f, k_above_banner + 110.0f}, Vec2{560.0f, 120.0f}, Vec2{0.5f, 0.0f}, Vec2{0.5f, 0.0f}},
+        Color{0.95f, 0.2f, 0.45f, 0.85f});
     anim_panel.get_component<Image>()->corner_radius = 60.0f;
     anim_panel.get_component<Image>()->raycast_target = false;
     label(anim_panel, "animpanel_text", Rect{Vec2{0.0f}, Vec2{520.0f, 100.0f}}, "Carving...", 60);
@@ -308,7 +311,8 @@ void build_dalgona_scene(Engine& e) {
     Ref<Level_5_timer> timer_ref = countdown;
     Button& start = button(
         timer_panel, "btn_start_game",
-        Rect{Vec2{0.0f, 180.0f}, Vec2{520.0f, 170.0f}, Vec2{0.5f, 0.0f}, Vec2{0.5f, 0.0f}}, "Start",
+        Rect{Vec2{0.0f, k_above_banner + 110.0f}, Vec2{520.0f, 170.0f}, Vec2{0.5f, 0.0f}, Vec2{0.5f, 0.0f}},
+        "Start",
         [timer_ref] {
             if (Level_5_timer* t = timer_ref.get()) {
                 t->btn_start_game();
