@@ -7,10 +7,8 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
-#include "engine/audio/audio_source.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
-#include "game/dalgona/CandySounds.h"
 
 namespace pp {
 
@@ -154,10 +152,12 @@ void crack(Mesh& mesh, const std::vector<Vec3>& corners, int seed) {
     }
 }
 
-// Wedges of the disc, pushed apart and tipped a little.
+// Wedges of the disc, pushed apart and tipped a little; every other wedge in one piece, so the
+// candy needs only two objects for them.
 void shards(Engine& e, GameObject& candy, float radius, Level_5_Control_Dalgona& c) {
     constexpr int k_count = 7;
     const float pi = 3.14159265f;
+    Mesh pieces[2] = {Mesh("dalgona_center_break_part"), Mesh("dalgona_center_break_part")};
     for (int k = 0; k < k_count; ++k) {
         const float a0 = 2.0f * pi * (static_cast<float>(k) + 0.15f * jitter(k)) / k_count;
         const float a1 = 2.0f * pi * (static_cast<float>(k + 1) + 0.15f * jitter(k + 1)) / k_count;
@@ -170,14 +170,16 @@ void shards(Engine& e, GameObject& candy, float radius, Level_5_Control_Dalgona&
         auto mesh = Mesh::prism(wedge, k_thickness);
         const float tone = 0.9f + 0.08f * jitter(k + 11);
         mesh->set_color(Vec3{0.93f * tone, 0.66f * tone, 0.28f * tone});
-        mesh->changed();
-        GameObject& piece = e.create_object("dalgona_center_break_part", &candy);
         const float mid = 0.5f * (a0 + a1);
-        piece.transform().set_local_position(
-            Vec3{0.22f * std::cos(mid), -k_thickness * 0.5f, 0.22f * std::sin(mid)});
-        piece.transform().set_local_euler_angles(
-            Vec3{6.0f * jitter(k + 3), 9.0f * jitter(k + 5), 6.0f * jitter(k + 7)});
-        piece.add_component<MeshRenderer>(mesh, Material::create(Color{1, 1, 1, 1}));
+        const Vec3 at{0.22f * std::cos(mid), -k_thickness * 0.5f, 0.22f * std::sin(mid)};
+        const Quat tip =
+            quat_from_euler(Vec3{6.0f * jitter(k + 3), 9.0f * jitter(k + 5), 6.0f * jitter(k + 7)});
+        pieces[k % 2].append(*mesh, glm::translate(Mat4(1.0f), at) * glm::mat4_cast(tip));
+    }
+    for (Mesh& m : pieces) {
+        m.changed();
+        GameObject& piece = e.create_object("dalgona_center_break_part", &candy);
+        piece.add_component<MeshRenderer>(std::make_shared<Mesh>(m), Material::create(Color{1, 1, 1, 1}));
         piece.set_active(false);
         c.dalgona_center_break_parts.push_back(piece);
     }
@@ -228,19 +230,23 @@ GameObject& build_needle(Engine& e, GameObject& candy, const Outline& outline, c
     GameObject& rig = e.create_object("needle_rig", &candy);
     rig.transform().set_local_position(outline.at(0.0f));
     GameObject& tip = e.create_object("needle", &rig);
+    // Shaft, point and head in one mesh, leaning back from the tip toward the viewer.
     const Quat lean = quat_from_euler(Vec3{-15.0f, 0.0f, -35.0f});
     const float shaft = 1.6f;
-    GameObject& body = e.create_object("needle_shaft", &tip);
-    body.transform().set_local_position(lean * Vec3{0.0f, shaft * 0.5f, 0.0f});
-    body.transform().set_local_rotation(lean);
-    body.add_component<MeshRenderer>(Mesh::cylinder(0.04f, shaft, 8), Material::create(k_steel));
-    GameObject& point = e.create_object("needle_point", &tip);
-    point.transform().set_local_position(lean * Vec3{0.0f, 0.06f, 0.0f});
-    point.transform().set_local_rotation(lean);
-    point.add_component<MeshRenderer>(Mesh::frustum(0.0f, 0.04f, 0.12f, 8), Material::create(k_steel));
-    GameObject& head = e.create_object("needle_head", &body);
-    head.transform().set_local_position(Vec3{0.0f, shaft * 0.5f, 0.0f});
-    head.add_component<MeshRenderer>(Mesh::sphere(0.13f), Material::create(Color{0.9f, 0.15f, 0.2f, 1.0f}));
+    const Mat4 leaning = glm::mat4_cast(lean);
+    auto body = Mesh::cylinder(0.04f, shaft, 8);
+    body->set_color(Vec3{k_steel.r, k_steel.g, k_steel.b});
+    auto point = Mesh::frustum(0.0f, 0.04f, 0.12f, 8);
+    point->set_color(Vec3{k_steel.r, k_steel.g, k_steel.b});
+    auto head = Mesh::sphere(0.13f);
+    head->set_color(Vec3{0.9f, 0.15f, 0.2f});
+    auto pin = std::make_shared<Mesh>("needle");
+    pin->append(*body, leaning * glm::translate(Mat4(1.0f), Vec3{0.0f, shaft * 0.5f, 0.0f}));
+    pin->append(*point, leaning * glm::translate(Mat4(1.0f), Vec3{0.0f, 0.06f, 0.0f}));
+    pin->append(*head, leaning * glm::translate(Mat4(1.0f), Vec3{0.0f, shaft, 0.0f}));
+    pin->changed();
+    GameObject& look = e.create_object("needle_look", &tip);
+    look.add_component<MeshRenderer>(pin, Material::create(Color{1, 1, 1, 1}));
 
     c.anim = rig.add_component<Animator>(needle_controller());
     auto& path = rig.add_component<PathAnimation>();
@@ -309,19 +315,7 @@ Level_5_Control_Dalgona& build_dalgona_candy(Engine& e, GameObject& parent, cons
         cut.set_active(false);
         c.dalgona_break_parts.push_back(cut);
     }
-    GameObject& rig = build_needle(e, candy, outline, o, c);
-    auto& sounds = candy.add_component<CandySounds>();
-    sounds.candy = c;
-    auto& scratch = rig.add_component<AudioSource>();
-    scratch.clip = CandySounds::scratch_clip();
-    scratch.loop = true;
-    scratch.play_on_awake = false;
-    scratch.volume = 0.6f;
-    sounds.scratch = scratch;
-    auto& crack_sound = candy.add_component<AudioSource>();
-    crack_sound.clip = CandySounds::crack_clip();
-    crack_sound.play_on_awake = false;
-    sounds.crack = crack_sound;
+    build_needle(e, candy, outline, o, c);
     candy.set_active(false);
     return c;
 }

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "engine/anim/character.h"
+#include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "game/dalgona/CandySounds.h"
 #include "game/dalgona/Level_5_boxControl.h"
 #include "game/dalgona/Level_5_cam.h"
 #include "game/dalgona/Level_5_controller.h"
@@ -289,6 +291,19 @@ void build_dalgona_scene(Engine& e) {
     controller.win_panel = *hud.winpanel;
     controller.lose_panel = *hud.losepanel;
     controller.particleprefab = confetti_prefab();
+
+    GameObject& sounds_object = e.create_object("dalgona_sounds");
+    auto& sounds = sounds_object.add_component<CandySounds>();
+    auto& scratch = sounds_object.add_component<AudioSource>();
+    scratch.clip = CandySounds::scratch_clip();
+    scratch.loop = true;
+    scratch.play_on_awake = false;
+    scratch.volume = 0.6f;
+    sounds.scratch = scratch;
+    auto& crack = sounds_object.add_component<AudioSource>();
+    crack.clip = CandySounds::crack_clip();
+    crack.play_on_awake = false;
+    sounds.crack = crack;
 
     std::vector<BoxParts> boxes;
     const DalgonaCandyOptions candy;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/audio/synth.h"
+#include "game/dalgona/Level_5_controller.h"
 
 namespace pp {
 
@@ -35,7 +36,8 @@ ClipPtr CandySounds::crack_clip() {
 }
 
 void CandySounds::update() {
-    const Level_5_Control_Dalgona* c = candy.get();
+    const Level_5_controller* controller = Level_5_controller::Instance.get();
+    const Level_5_Control_Dalgona* c = controller ? controller->control_dalgona_chosen.get() : nullptr;
     if (!c) {
         return;
     }

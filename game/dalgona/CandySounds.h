@@ -6,11 +6,10 @@
 
 namespace pp {
 
-// The candy's own noises: the needle scratching while it runs along the outline, and a crack when
-// the centre shatters.
+// The chosen candy's noises: the needle scratching while it runs along the outline, and a crack
+// when the centre shatters. One for the scene, so the hidden candies carry no sound of their own.
 class CandySounds : public Component {
   public:
-    Ref<Level_5_Control_Dalgona> candy;
     Ref<AudioSource> scratch;  // looping
     Ref<AudioSource> crack;
 
