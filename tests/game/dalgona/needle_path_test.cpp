@@ -79,3 +79,37 @@ INSTANTIATE_TEST_SUITE_P(Shapes, DalgonaNeedlePath,
 
 }  // namespace
 }  // namespace pp
+
+namespace pp {
+namespace {
+
+TEST(DalgonaPathAnimation, PlaysPausesResumesAndStaysAtTheEnd) {
+    Engine e(testing::EngineTest::options());
+    GameObject& g = e.create_object("mover");
+    auto& path = g.add_component<PathAnimation>();
+    path.waypoints = {Vec3{1.0f, 0.0f, 0.0f}, Vec3{1.0f, 0.0f, 1.0f}};
+    path.duration = 2.0f;
+    path.pause();  // before any play: nothing to pause
+    e.simulate(0.5);
+    EXPECT_EQ(g.transform().position(), Vec3{0.0f});
+    path.play();
+    e.simulate(0.5);
+    EXPECT_NEAR(g.transform().position().x, 0.5f, 0.02f);
+    path.pause();
+    EXPECT_FALSE(path.is_playing());
+    const Vec3 held = g.transform().position();
+    e.simulate(1.0);
+    EXPECT_EQ(g.transform().position(), held);
+    path.play();
+    e.simulate(0.5);
+    EXPECT_NEAR(distance(g.transform().position(), Vec3{1.0f, 0.0f, 0.0f}), 0.0f, 0.02f);
+    e.simulate(1.5);
+    EXPECT_TRUE(path.is_complete());
+    EXPECT_LT(distance(g.transform().position(), Vec3{1.0f, 0.0f, 1.0f}), 1e-4f);
+    path.play();
+    e.simulate(0.5);
+    EXPECT_LT(distance(g.transform().position(), Vec3{1.0f, 0.0f, 1.0f}), 1e-4f);
+}
+
+}  // namespace
+}  // namespace pp
