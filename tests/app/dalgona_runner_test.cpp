@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screenshot.h"
 #include "support/dump_json.h"
 #include "support/run_game.h"
 
@@ -179,6 +180,54 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RetryCase{"FirstTryAgain", 0, "# scene 5 dalgona", "level=4", "live=1"},
                       RetryCase{"LastTryBackToTheStart", 2, "# scene 1 redlight", "level=0", "live=0"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// --- in the window ------------------------------------------------------------------------------
+
+struct Shades {
+    int dark = 0;   // the carved crack's near-black brown
+    int cream = 0;  // the box's floor, seen through the candy
+};
+
+// Takes a picture of a run at `at` seconds and counts the shades inside the opened candy.
+Shades candy_shades(const std::string& script, double at) {
+    TempDir data;
+    const std::string png = (data.path() / "shot.png").string();
+    const GameRun r = run_game({"--scene", "5", "--seed", "1", "--data", data.str(), "--input",
+                                data.write("script.txt", script), "--screenshot", png, "--at",
+                                std::to_string(at), "--seconds", std::to_string(at + 0.1)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    Picture pic;
+    std::string error;
+    EXPECT_TRUE(read_png(png, pic, error)) << error;
+    Shades s;
+    if (pic.width != 540 || pic.height != 960) {
+        ADD_FAILURE() << "the picture is " << pic.width << " x " << pic.height;
+        return s;
+    }
+    // A square inside the candy's disc, which fills the middle of the screen once the box is open.
+    for (int y = 360; y < 660; ++y) {
+        for (int x = 120; x < 420; ++x) {
+            const std::uint8_t* p = pic.at(x, y);
+            s.dark += p[0] < 90 && p[1] < 60 && p[2] < 40 ? 1 : 0;
+            s.cream += p[0] > 235 && p[1] > 230 && p[2] > 210 ? 1 : 0;
+        }
+    }
+    return s;
+}
+
+TEST(DalgonaWindow, TheCandyCracksAlongTheCarvedLineAndShattersWhenItBreaks) {
+    if (!std::getenv("DISPLAY")) {
+        GTEST_SKIP() << "no display for the window";
+    }
+    const std::string carve = opening(0) + short_strokes(3.0, 10.0);
+    const Shades intact = candy_shades(carve, 2.3);
+    const Shades carved = candy_shades(carve, 9.8);
+    // Just after the break, while the camera is still slow to leave.
+    const Shades broken = candy_shades(opening(0) + "3.0 down 0.5 0.3\n", 7.1);
+    EXPECT_GT(carved.dark, 3 * intact.dark + 300) << intact.dark << " dark pixels before carving";
+    EXPECT_LT(carved.cream, 3 * intact.cream + 300) << "the carved candy is still whole";
+    EXPECT_GT(broken.cream, 20 * intact.cream + 5000) << intact.cream << " cream pixels before the break";
+}
 
 }  // namespace
 }  // namespace pp
