@@ -70,8 +70,10 @@ void build_room(Engine& e) {
     floor.transform().set_position(Vec3{0.0f, k_floor_y, 0.0f});
     floor.add_component<MeshRenderer>(Mesh::plane(60.0f, 60.0f),
                                       Material::create(Color{0.52f, 0.74f, 0.68f, 1}));
-    block(e, "table", nullptr, Vec3{0.0f, k_floor_y * 0.5f, 0.0f}, Vec3{13.0f, -k_floor_y, 13.0f},
-          Color{0.82f, 0.62f, 0.42f, 1});
+    GameObject& table = e.create_object("table");
+    table.transform().set_position(Vec3{0.0f, k_floor_y * 0.5f, 0.0f});
+    table.add_component<MeshRenderer>(Mesh::box(Vec3{13.0f, -k_floor_y, 13.0f}),
+                                      Material::create(Color{0.82f, 0.62f, 0.42f, 1}));
     block(e, "table_rim", nullptr, Vec3{0.0f, -0.02f, 0.0f}, Vec3{13.3f, 0.06f, 13.3f},
           Color{0.62f, 0.42f, 0.26f, 1});
     // Pink walls with green bands, like the rest of the playground.
@@ -143,8 +145,6 @@ BoxParts build_box(Engine& e, int index, const Vec3& at, Camera& cam, const Dalg
     collider.set_center(Vec3{0.0f, 0.35f, 0.0f});
     const Color tin{0.78f, 0.14f, 0.2f, 1.0f};
     const float h = k_box_size * 0.5f;
-    block(e, "box_base", &box, Vec3{0.0f, 0.05f, 0.0f}, Vec3{k_box_size, 0.1f, k_box_size},
-          Color{0.9f, 0.88f, 0.82f, 1});
     for (int side = -1; side <= 1; side += 2) {
         const float s = static_cast<float>(side) * (h - 0.05f);
         block(e, "box_wall", &box, Vec3{s, 0.3f, 0.0f}, Vec3{0.1f, 0.6f, k_box_size}, tin);
@@ -235,7 +235,6 @@ void build_dalgona_scene(Engine& e) {
     // The level opens on the boxes; its own countdown panel starts it.
     hud.startpanel->set_active(false);
 
-    build_room(e);
     build_figures(e);
 
     GameObject& cam_object = e.create_object("Level_5_cam");
@@ -312,7 +311,15 @@ void build_dalgona_scene(Engine& e) {
                       (k < 2 ? 0.5f : -0.5f) * k_box_spacing};
         boxes.push_back(build_box(e, k, at, camera, candy));
     }
+    // Meshes are drawn in the order they were made: the boxes' floors, the table and the floor come
+    // after the candies, so what lies under a candy fails the depth test instead of being shaded.
+    const auto box_floor = Mesh::box(Vec3{k_box_size, 0.1f, k_box_size});
+    const auto cream = Material::create(Color{0.9f, 0.88f, 0.82f, 1});
+    build_room(e);
     for (const BoxParts& b : boxes) {
+        GameObject& base = e.create_object("box_base", b.box);
+        base.transform().set_local_position(Vec3{0.0f, 0.05f, 0.0f});
+        base.add_component<MeshRenderer>(box_floor, cream);
         for (const BoxParts& other : boxes) {
             if (other.box != b.box) {
                 b.control->other_boxes.push_back(*other.box);
