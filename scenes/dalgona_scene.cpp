@@ -220,37 +220,9 @@ Panels build_panels(Engine& e) {
     return p;
 }
 
-}  // namespace
-
-void build_dalgona_scene(Engine& e) {
+// The countdown panel: the count, the guide, the carving sign, and the start button.
+Level_5_timer& build_countdown(GameObject& timer_panel, const LevelHud& hud) {
     using namespace ui_builder;
-    e.create_object("gamemanager").add_component<gamemanager>();
-    const Panels panels = build_panels(e);
-    LevelHudOptions hud_options;
-    hud_options.level_index = 4;
-    hud_options.title = "Dalgona";
-    hud_options.start = LevelStart::OwnPanel;
-    hud_options.start_button.clear();
-    const LevelHud hud = build_level_hud(e, hud_options);
-    // The level opens on the boxes; its own countdown panel starts it.
-    hud.startpanel->set_active(false);
-
-    build_figures(e);
-
-    GameObject& cam_object = e.create_object("Level_5_cam");
-    cam_object.set_tag("MainCamera");
-    cam_object.transform().set_position(view_from(Vec3{0.0f, 0.0f, 2.0f}, 25.0f));
-    cam_object.transform().set_euler_angles(Vec3{k_pitch, 0.0f, 0.0f});
-    auto& camera = cam_object.add_component<Camera>();
-    camera.field_of_view = 60.0f;
-    camera.background = Color{0.95f, 0.78f, 0.82f, 1.0f};
-    auto& cam = cam_object.add_component<Level_5_cam>();
-    // Slow to leave, so the carved or shattered candy stays in view a moment.
-    cam.ease = Ease::InQuart;
-    build_camera_poses(e, cam);
-
-    // Timer panel contents.
-    GameObject& timer_panel = *panels.panel_timer;
     auto& countdown = timer_panel.add_component<Level_5_timer>();
     countdown.total_time = 40.0f;
     countdown.max_time = 1.0f;
@@ -281,16 +253,23 @@ void build_dalgona_scene(Engine& e) {
     countdown.lose_panel = *hud.losepanel;
     countdown.InGame_panel = timer_panel;
 
-    // The controller, its boxes and the result panels.
-    GameObject& controller_object = e.create_object("Level_5_controller");
-    auto& controller = controller_object.add_component<Level_5_controller>();
-    controller.active = true;
-    controller.cam = camera;
-    controller.box_layer = LayerMask::layer(k_box_layer);
-    controller.win_panel = *hud.winpanel;
-    controller.lose_panel = *hud.losepanel;
-    controller.particleprefab = confetti_prefab();
+    Ref<Level_5_timer> timer_ref = countdown;
+    Button& start = button(
+        timer_panel, "btn_start_game",
+        Rect{Vec2{0.0f, k_above_banner + 110.0f}, Vec2{520.0f, 170.0f}, Vec2{0.5f, 0.0f}, Vec2{0.5f, 0.0f}},
+        "Start",
+        [timer_ref] {
+            if (Level_5_timer* t = timer_ref.get()) {
+                t->btn_start_game();
+            }
+        },
+        Color{0.15f, 0.7f, 0.35f, 1.0f});
+    countdown.btn_start = start.game_object();
+    return countdown;
+}
 
+// The chosen candy's scratch and crack.
+void build_sounds(Engine& e) {
     GameObject& sounds_object = e.create_object("dalgona_sounds");
     auto& sounds = sounds_object.add_component<CandySounds>();
     auto& scratch = sounds_object.add_component<AudioSource>();
@@ -303,6 +282,50 @@ void build_dalgona_scene(Engine& e) {
     crack.clip = CandySounds::crack_clip();
     crack.play_on_awake = false;
     sounds.crack = crack;
+}
+
+}  // namespace
+
+void build_dalgona_scene(Engine& e) {
+    using namespace ui_builder;
+    e.create_object("gamemanager").add_component<gamemanager>();
+    const Panels panels = build_panels(e);
+    LevelHudOptions hud_options;
+    hud_options.level_index = 4;
+    hud_options.title = "Dalgona";
+    hud_options.start = LevelStart::OwnPanel;
+    hud_options.start_button.clear();
+    const LevelHud hud = build_level_hud(e, hud_options);
+    // The level opens on the boxes; its own countdown panel starts it.
+    hud.startpanel->set_active(false);
+
+    build_figures(e);
+
+    GameObject& cam_object = e.create_object("Level_5_cam");
+    cam_object.set_tag("MainCamera");
+    cam_object.transform().set_position(view_from(Vec3{0.0f, 0.0f, 2.0f}, 25.0f));
+    cam_object.transform().set_euler_angles(Vec3{k_pitch, 0.0f, 0.0f});
+    auto& camera = cam_object.add_component<Camera>();
+    camera.field_of_view = 60.0f;
+    camera.background = Color{0.95f, 0.78f, 0.82f, 1.0f};
+    auto& cam = cam_object.add_component<Level_5_cam>();
+    // Slow to leave, so the carved or shattered candy stays in view a moment.
+    cam.ease = Ease::InQuart;
+    build_camera_poses(e, cam);
+
+    auto& countdown = build_countdown(*panels.panel_timer, hud);
+
+    // The controller, its boxes and the result panels.
+    GameObject& controller_object = e.create_object("Level_5_controller");
+    auto& controller = controller_object.add_component<Level_5_controller>();
+    controller.active = true;
+    controller.cam = camera;
+    controller.box_layer = LayerMask::layer(k_box_layer);
+    controller.win_panel = *hud.winpanel;
+    controller.lose_panel = *hud.losepanel;
+    controller.particleprefab = confetti_prefab();
+
+    build_sounds(e);
 
     std::vector<BoxParts> boxes;
     const DalgonaCandyOptions candy;
@@ -326,23 +349,11 @@ void build_dalgona_scene(Engine& e) {
             }
         }
         b.control->txt_choose_case = *panels.txt_choose_case;
-        b.control->panel_timer = timer_panel;
+        b.control->panel_timer = *panels.panel_timer;
     }
 
-    // The start button; the countdown panel waits hidden until a lid is off.
-    Ref<Level_5_timer> timer_ref = countdown;
-    Button& start = button(
-        timer_panel, "btn_start_game",
-        Rect{Vec2{0.0f, k_above_banner + 110.0f}, Vec2{520.0f, 170.0f}, Vec2{0.5f, 0.0f}, Vec2{0.5f, 0.0f}},
-        "Start",
-        [timer_ref] {
-            if (Level_5_timer* t = timer_ref.get()) {
-                t->btn_start_game();
-            }
-        },
-        Color{0.15f, 0.7f, 0.35f, 1.0f});
-    countdown.btn_start = start.game_object();
-    timer_panel.set_active(false);
+    // The countdown panel waits hidden until a lid is off.
+    panels.panel_timer->set_active(false);
 
     // Shown with the lose panel when the candy breaks.
     GameObject& broken = label(*hud.canvas, "looseobj", Rect{Vec2{0.0f, 560.0f}, Vec2{1000.0f, 160.0f}},
