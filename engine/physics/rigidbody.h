@@ -75,6 +75,11 @@ class Rigidbody : public Component {
     RigidbodyConstraints constraints() const { return m_constraints; }
     void set_constraints(RigidbodyConstraints constraints);
 
+    // Switched off, the body still reports its contacts but neither pushes nor is pushed by
+    // other bodies (a crowd that walks into a player without shoving it). On by default.
+    bool contact_response() const { return m_contact_response; }
+    void set_contact_response(bool on);
+
     // The body's world pose as the simulation holds it.
     Vec3 position() const;
     Quat rotation() const;
@@ -104,6 +109,7 @@ class Rigidbody : public Component {
     float m_drag = 0.0f;
     float m_angular_drag = 0.05f;
     RigidbodyConstraints m_constraints = RigidbodyConstraints::None;
+    bool m_contact_response = true;
 
     PhysicsWorld* m_world = nullptr;
     BodyRecord* m_record = nullptr;
