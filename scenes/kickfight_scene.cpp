@@ -121,8 +121,8 @@ void add_body(GameObject& g, bool kinematic) {
 // in pairs round the arena, each the other's nearest, who fight each other first.
 std::vector<Vec3> fighter_places(int count) {
     std::vector<Vec3> out;
-    const Vec3 chasers[2] = {Vec3{-2.4f, 0.0f, 1.4f}, Vec3{2.4f, 0.0f, 1.4f}};
-    for (int k = 0; k < 2 && static_cast<int>(out.size()) < count; ++k) {
+    const Vec3 chasers[3] = {Vec3{-2.4f, 0.0f, 1.4f}, Vec3{2.4f, 0.0f, 1.4f}, Vec3{0.0f, 0.0f, -3.3f}};
+    for (int k = 0; k < 3 && static_cast<int>(out.size()) < count; ++k) {
         out.push_back(chasers[k]);
     }
     // Pair centres: a ring first, then a grid over the rest of the ground for big crowds.

@@ -67,15 +67,16 @@ TEST_F(KickFightTest, ASecondSearchBeforeTheFrameRuleClearsTheGuardChangesNothin
     EXPECT_EQ(f1.mainplayer.get(), first);
 }
 
-// Two fighters going for the player (one held still) and a pair fighting each other: every
-// fill drop has a single cause.
+// Three fighters going for the player and a pair fighting each other.
 class Duels : public KickFightTest {
   protected:
-    Duels() : KickFightTest(4, 11) {}
+    Duels() : KickFightTest(5, 11) {}
 };
 
+// With two of the player's attackers held still, every fill drop has a single cause.
 TEST_F(Duels, AiKicksTakeMoreFromFightersThanFromThePlayer) {
     fighter("fighter2").set_enabled(false);
+    fighter("fighter3").set_enabled(false);
     start_level();
     std::map<const Component*, float> last;
     std::vector<float> on_player, on_fighters;
@@ -86,13 +87,13 @@ TEST_F(Duels, AiKicksTakeMoreFromFightersThanFromThePlayer) {
         }
         last[&c] = now;
     };
-    lvl2playerAi& f3 = fighter("fighter3");
-    lvl2playerAi& f4 = fighter("fighter4");
+    lvl2playerAi& one = fighter("fighter4");
+    lvl2playerAi& two = fighter("fighter5");
     for (int i = 0; i < 60 * 14; ++i) {
         frames(1);
         sample(player(), on_player);
-        sample(f3, on_fighters);
-        sample(f4, on_fighters);
+        sample(one, on_fighters);
+        sample(two, on_fighters);
     }
     ASSERT_GE(on_player.size(), 15u);
     ASSERT_GE(on_fighters.size(), 30u);
@@ -110,41 +111,41 @@ TEST_F(Duels, AiKicksTakeMoreFromFightersThanFromThePlayer) {
 
 TEST_F(Duels, AFighterWhoseTargetFallsSearchesAgainInTheSameFrameAndStopsKicking) {
     start_level();
-    lvl2playerAi& f3 = fighter("fighter3");
-    lvl2playerAi& f4 = fighter("fighter4");
-    ASSERT_TRUE(run_until([&] { return f3.kicking() && f3.mainplayer.get() == &f4.game_object(); }, 5.0));
-    set_health(f4, 0.0f);
-    frames(1);  // fighter4 falls in its own update, after fighter3's
-    ASSERT_TRUE(f4.die);
-    Ref<GameObject> gone = f4.game_object();
+    lvl2playerAi& one = fighter("fighter4");
+    lvl2playerAi& two = fighter("fighter5");
+    ASSERT_TRUE(run_until([&] { return one.kicking() && one.mainplayer.get() == &two.game_object(); }, 5.0));
+    set_health(two, 0.0f);
+    frames(1);  // the second falls in its own update, after the first's
+    ASSERT_TRUE(two.die);
+    Ref<GameObject> gone = two.game_object();
     frames(1);
     // The fallen one is still the nearest "Player" for a second: picked again, and again.
-    EXPECT_EQ(f3.mainplayer.get(), &f4.game_object());
-    const float before = health(f4);
+    EXPECT_EQ(one.mainplayer.get(), &two.game_object());
+    const float before = health(two);
     simulate(0.9);
-    EXPECT_EQ(health(f4), before);  // no kick after the fall
+    EXPECT_EQ(health(two), before);  // no kick after the fall
     simulate(0.2);
     ASSERT_FALSE(gone);
     frames(1);
-    GameObject* next = f3.mainplayer.get();
+    GameObject* next = one.mainplayer.get();
     ASSERT_NE(next, nullptr);
-    EXPECT_NE(next->name(), "fighter4");
+    EXPECT_NE(next->name(), "fighter5");
 }
 
 TEST_F(Duels, ANewTargetAlreadyWithinReachIsKickedToo) {
     lvl2playerAi& f2 = fighter("fighter2");
     f2.set_enabled(false);
     start_level();
-    lvl2playerAi& f3 = fighter("fighter3");
-    lvl2playerAi& f4 = fighter("fighter4");
-    ASSERT_TRUE(run_until([&] { return f3.kicking() && f3.mainplayer.get() == &f4.game_object(); }, 5.0));
-    // fighter2 steps in beside the pair just as fighter4 falls.
-    place(f2.game_object(), f3.transform().position() + Vec3{0.0f, 0.0f, 0.8f});
-    set_health(f4, 0.0f);
-    simulate(1.2);  // fighter4 is gone
+    lvl2playerAi& one = fighter("fighter4");
+    lvl2playerAi& two = fighter("fighter5");
+    ASSERT_TRUE(run_until([&] { return one.kicking() && one.mainplayer.get() == &two.game_object(); }, 5.0));
+    // fighter2 steps in beside the pair just as the second of it falls.
+    place(f2.game_object(), one.transform().position() + Vec3{0.0f, 0.0f, 0.8f});
+    set_health(two, 0.0f);
+    simulate(1.2);  // the fallen one is gone
     const float h2 = health(f2);
     simulate(2.0);
-    EXPECT_TRUE(f3.kicking());
+    EXPECT_TRUE(one.kicking());
     EXPECT_LT(health(f2), h2);
 }
 
@@ -153,22 +154,22 @@ TEST_F(Duels, WithTheCountdownBelowZeroNoFighterActsAtZeroTheyStillDo) {
     simulate(3.0);
     ui().startcount = false;
     ui().t = 0.0f;
-    lvl2playerAi& f3 = fighter("fighter3");
-    const float h4 = health(fighter("fighter4"));
+    lvl2playerAi& one = fighter("fighter4");
+    const float h4 = health(fighter("fighter5"));
     simulate(1.3);
-    EXPECT_LT(health(fighter("fighter4")), h4);  // at exactly 0 they fight on
+    EXPECT_LT(health(fighter("fighter5")), h4);  // at exactly 0 they fight on
     ui().t = -0.01f;
     simulate(0.7);  // the kicking routines end at their next check
-    const float frozen3 = health(f3);
-    const float frozen4 = health(fighter("fighter4"));
+    const float frozen3 = health(one);
+    const float frozen4 = health(fighter("fighter5"));
     const float me = health(player());
-    const Vec3 dest = f3.get_component<NavMeshAgent>()->destination();
+    const Vec3 dest = one.get_component<NavMeshAgent>()->destination();
     simulate(3.0);
-    EXPECT_EQ(health(f3), frozen3);
-    EXPECT_EQ(health(fighter("fighter4")), frozen4);
+    EXPECT_EQ(health(one), frozen3);
+    EXPECT_EQ(health(fighter("fighter5")), frozen4);
     EXPECT_EQ(health(player()), me);
-    EXPECT_FALSE(f3.kicking());
-    EXPECT_EQ(f3.get_component<NavMeshAgent>()->destination(), dest);
+    EXPECT_FALSE(one.kicking());
+    EXPECT_EQ(one.get_component<NavMeshAgent>()->destination(), dest);
     // A fighter given no new destination still walks on to the last one.
     lvl2playerAi& f1 = fighter("fighter1");
     NavMeshAgent* agent = f1.get_component<NavMeshAgent>();
@@ -179,6 +180,12 @@ TEST_F(Duels, WithTheCountdownBelowZeroNoFighterActsAtZeroTheyStillDo) {
 }
 
 TEST_F(Duels, TheDeadPlayerIsWalkedToButNeverKicked) {
+    // The player's other two attackers wait in far corners.
+    for (const char* name : {"fighter2", "fighter3"}) {
+        lvl2playerAi& f = fighter(name);
+        f.set_enabled(false);
+        place(f.game_object(), Vec3{name[7] == '2' ? 7.0f : -7.0f, 0.0f, -10.0f});
+    }
     start_level();
     lvl2playerAi& f1 = fighter("fighter1");
     ASSERT_TRUE(run_until([&] { return f1.kicking(); }, 5.0));
@@ -200,23 +207,23 @@ TEST_F(Duels, TheDeadPlayerIsWalkedToButNeverKicked) {
 
 TEST_F(Duels, KickingOutlivesTheEndOfTheFightButNoLongerFells) {
     start_level();
-    lvl2playerAi& f3 = fighter("fighter3");
-    lvl2playerAi& f4 = fighter("fighter4");
-    ASSERT_TRUE(run_until([&] { return f3.kicking() && f4.kicking(); }, 5.0));
+    lvl2playerAi& one = fighter("fighter4");
+    lvl2playerAi& two = fighter("fighter5");
+    ASSERT_TRUE(run_until([&] { return one.kicking() && two.kicking(); }, 5.0));
     set_health(player(), 0.0f);
     simulate(7.2);
     ASSERT_FALSE(player().GmRun);
     const float t = ui().t;
     ASSERT_GT(t, 0.0f);
-    set_health(f4, 0.05f);
+    set_health(two, 0.05f);
     simulate(6.0);
     EXPECT_EQ(ui().t, t);  // the countdown stopped with the fight
-    EXPECT_EQ(health(f4), 0.0f);
-    EXPECT_FALSE(f4.die);
-    EXPECT_TRUE(f3.kicking());
-    const float h3 = health(f3);
+    EXPECT_EQ(health(two), 0.0f);
+    EXPECT_FALSE(two.die);
+    EXPECT_TRUE(one.kicking());
+    const float h3 = health(one);
     simulate(1.3);
-    EXPECT_LT(health(f3), h3);  // and fighter4 kicks back
+    EXPECT_LT(health(one), h3);  // and the other kicks back
 }
 
 }  // namespace
