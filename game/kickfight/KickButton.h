@@ -7,7 +7,8 @@ namespace pp {
 
 class lvl2playerctr;
 
-// The kick button's look: lit and pulsing while the player keeps kicking, plain otherwise.
+// The kick button's look: lit and pulsing while the player keeps kicking, plain otherwise. On a
+// desktop the space key kicks too.
 class KickButton : public Component {
   public:
     Ref<lvl2playerctr> player;

@@ -73,6 +73,17 @@ TEST_F(KickFightTest, TheKickButtonShowsWhileKickingIsOn) {
     EXPECT_FALSE(look->shows_kicking());
 }
 
+TEST_F(KickFightTest, TheSpaceKeyKicksLikeTheButton) {
+    start_level();
+    InputEvent down;
+    down.kind = InputEvent::Kind::Key;
+    down.key = "space";
+    down.down = true;
+    engine.input().push(down);
+    frames(1);
+    EXPECT_TRUE(player().stay);
+}
+
 // A whole fight with a player who stands still: every fighter stays on the sand inside the walls,
 // whatever the crowd does, and the player is never shoved about.
 class WholeFight : public KickFightTest, public ::testing::WithParamInterface<int> {
