@@ -203,8 +203,8 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
                                          ParticleSettings::blood();
                                      return splash;
                                  }};
-    label(*hud.startpanel, "howto", Rect{Vec2{0.0f, 200.0f}, Vec2{1000.0f, 200.0f}},
-          "Run with the stick, KICK whoever you bump.\nStill standing at 0? You win.", 52);
+    label(*hud.startpanel, "howto", Rect{Vec2{0.0f, 200.0f}, Vec2{1040.0f, 110.0f}},
+          "Bump a fighter, KICK it, outlast the clock!", 48);
 
     build_arena(e);
 
