@@ -114,9 +114,18 @@ TEST(KickFightRunner, HitAndRunSurvivesTheCountdownOnTheGreatMajorityOfSeeds) {
     EXPECT_GE(wins, 15) << "of 20";
 }
 
-TEST(KickFightRunner, AStandingPlayerWhoNeverKicksLosesOnEverySeed) {
+struct CarelessCase {
+    const char* name;
+    const char* script;
+};
+
+class KickFightCareless : public ::testing::TestWithParam<CarelessCase> {};
+
+// Standing in the middle lets the three fighters beside the player kick together; kicking back
+// from there fells one at a time, too slowly.
+TEST_P(KickFightCareless, LosesOnEverySeed) {
     TempDir data;
-    const auto runs = play_seeds(data, data.write("passive.txt", "0.5 press btnstart2\n"), 34.0, false);
+    const auto runs = play_seeds(data, data.write("careless.txt", GetParam().script), 40.0, false);
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const GameRun& r = runs[i];
         ASSERT_EQ(r.status, 0) << r.err;
@@ -124,6 +133,12 @@ TEST(KickFightRunner, AStandingPlayerWhoNeverKicksLosesOnEverySeed) {
         EXPECT_LT(r.trace_time("# sound win 1.00"), 0.0) << "seed " << i + 1;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Strategies, KickFightCareless,
+    ::testing::Values(CarelessCase{"StandsStillAndNeverKicks", "0.5 press btnstart2\n"},
+                      CarelessCase{"StandsAndKicks", "0.5 press btnstart2\n1.2 press kicking\n"}),
+    [](const ::testing::TestParamInfo<CarelessCase>& p) { return std::string(p.param.name); });
 
 TEST(KickFightRunner, TheBootLeadsToTheFightWithTheStoredLevel) {
     TempDir data;
