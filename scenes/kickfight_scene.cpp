@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/anim/character.h"
+#include "engine/audio/audio_source.h"
 #include "engine/input/joystick.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_mesh_source.h"
@@ -17,6 +18,7 @@
 #include "engine/render/particle_system.h"
 #include "game/kickfight/HealthBar.h"
 #include "game/kickfight/KickButton.h"
+#include "game/kickfight/kick_sound.h"
 #include "game/kickfight/lvl2playerAi.h"
 #include "game/kickfight/lvl2playerctr.h"
 #include "game/shell/gamemanager.h"
@@ -81,10 +83,14 @@ void build_arena(Engine& e) {
 }
 
 // The bar over a fighter's head: child 1 of the fighter, with the health image on its child 1.
-void add_health_bar(Engine& e, GameObject& fighter) {
+void add_health_bar(Engine& e, GameObject& fighter, const ClipPtr& kick_thud) {
     GameObject& bar = e.create_object("healthbar", &fighter);
     bar.transform().set_local_position(Vec3{0.0f, 2.2f, 0.0f});
     auto& hb = bar.add_component<HealthBar>();
+    auto& thud = bar.add_component<AudioSource>();
+    thud.clip = kick_thud;
+    thud.play_on_awake = false;
+    hb.thud = thud;
     auto flat = [](Color c) {
         auto m = Material::create(c);
         m->emission = 1.0f;
@@ -157,7 +163,7 @@ std::vector<Vec3> fighter_places(int count) {
     return out;
 }
 
-void build_fighters(Engine& e, int count) {
+void build_fighters(Engine& e, int count, const ClipPtr& kick_thud) {
     const std::vector<Vec3> places = fighter_places(count);
     for (int n = 0; n < count; ++n) {
         GameObject& g = e.create_object("fighter" + std::to_string(n + 1));
@@ -169,7 +175,7 @@ void build_fighters(Engine& e, int count) {
             g.transform().set_rotation(quat_look_rotation(Vec3{-p.x, 0.0f, -p.z}));
         }
         build_character(e, g, CharacterLook::contestant(n + 7));
-        add_health_bar(e, g);
+        add_health_bar(e, g, kick_thud);
         add_body(g, true);
         auto& agent = g.add_component<NavMeshAgent>();
         agent.set_radius(0.38f);
@@ -207,6 +213,7 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
           "Bump a fighter, KICK it, outlast the clock!", 48);
 
     build_arena(e);
+    const ClipPtr kick_thud = make_kick_thud();
 
     // Player 456.
     GameObject& me = e.create_object("player");
@@ -215,7 +222,7 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
     CharacterLook look = CharacterLook::contestant(456);
     look.top = look.bottom = Color{0.1f, 0.55f, 0.45f, 1.0f};
     build_character(e, me, look);
-    add_health_bar(e, me);
+    add_health_bar(e, me, kick_thud);
     add_body(me, false);
     auto& pc = me.add_component<lvl2playerctr>();
     pc.thisRigidbody = me.get_component<Rigidbody>();
@@ -232,7 +239,7 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
     ring_look->emission = 0.6f;
     ring.add_component<MeshRenderer>(Mesh::cylinder(0.6f, 0.02f, 24), ring_look);
 
-    build_fighters(e, options.fighters);
+    build_fighters(e, options.fighters, kick_thud);
 
     GameObject& cam = e.create_object("camera");
     cam.set_tag("MainCamera");

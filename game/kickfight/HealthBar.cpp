@@ -4,6 +4,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/kickfight/lvl2playerAi.h"
 
 namespace pp {
 
@@ -30,6 +31,7 @@ void HealthBar::start() {
     if (m_image) {
         m_last = m_image->fill_amount();
     }
+    m_loud = fighter->compare_tag("Player") && !fighter->get_component<lvl2playerAi>();
 }
 
 void HealthBar::late_update() {
@@ -54,6 +56,11 @@ void HealthBar::late_update() {
     }
     if (f < m_last) {
         m_jolt = k_jolt_time;
+        if (AudioSource* s = thud.get()) {
+            // A drop of a tenth is the player's kick; the computer fighters kick softer.
+            s->set_volume(m_last - f > 0.095f || m_loud ? 1.0f : 0.3f);
+            s->play();
+        }
     }
     m_last = f;
     if (GameObject* body = m_body.get()) {

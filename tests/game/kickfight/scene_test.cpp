@@ -73,6 +73,34 @@ TEST_F(KickFightTest, TheKickButtonShowsWhileKickingIsOn) {
     EXPECT_FALSE(look->shows_kicking());
 }
 
+// Every hit thuds: loud on the player and for the player's kicks, soft between computer fighters.
+TEST_F(KickFightTest, HitsThudLouderWhenThePlayerIsInThem) {
+    auto last_thud = [&] {
+        float volume = -1.0f;
+        for (const auto& r : audio().history()) {
+            if (r.started && r.clip == "kick")
+                volume = r.volume;
+        }
+        return volume;
+    };
+    frames(1);
+    set_health(fighter("fighter5"), 0.98f);
+    frames(1);
+    EXPECT_NEAR(last_thud(), 0.3f, 1e-4f);
+    set_health(fighter("fighter5"), 0.88f);
+    frames(1);
+    EXPECT_NEAR(last_thud(), 1.0f, 1e-4f);
+    set_health(fighter("fighter5"), 0.87f);
+    frames(1);
+    EXPECT_NEAR(last_thud(), 0.3f, 1e-4f);
+    set_health(player(), 0.99f);
+    frames(1);
+    EXPECT_NEAR(last_thud(), 1.0f, 1e-4f);
+    const int before = plays("kick");
+    frames(10);
+    EXPECT_EQ(plays("kick"), before);  // nothing without a hit
+}
+
 TEST_F(KickFightTest, TheSpaceKeyKicksLikeTheButton) {
     start_level();
     InputEvent down;
