@@ -194,6 +194,7 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
     using namespace ui_builder;
     NavMeshBuildSettings nav;
     nav.agent_radius = 0.38f;
+    nav.cell_height = 0.02f;  // so that the fighters stand on the sand, not a cell above it
     e.system<NavMeshWorld>().set_settings(nav);
 
     e.create_object("gamemanager").add_component<gamemanager>();

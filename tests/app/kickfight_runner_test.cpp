@@ -108,7 +108,7 @@ TEST(KickFightRunner, HitAndRunSurvivesTheCountdownOnTheGreatMajorityOfSeeds) {
             EXPECT_LE(std::fabs(p[0]), 9.0f) << "seed " << i + 1;
             EXPECT_LE(std::fabs(p[2]), 12.0f) << "seed " << i + 1;
             EXPECT_GT(p[1], -0.05f) << "seed " << i + 1;
-            EXPECT_LT(p[1], 0.15f) << "seed " << i + 1;
+            EXPECT_LT(p[1], 0.05f) << "seed " << i + 1;
         }
     }
     EXPECT_GE(wins, 15) << "of 20";

@@ -135,8 +135,8 @@ TEST_P(WholeFight, NoFighterLeavesTheArenaOrSinks) {
         }
     }
     EXPECT_LE(worst_out, 0.0f);
-    EXPECT_GT(low, -0.05f);  // the mesh lies up to a cell above the sand
-    EXPECT_LT(high, 0.15f);
+    EXPECT_GT(low, -0.05f);  // the mesh lies a fraction of a cell above the sand
+    EXPECT_LT(high, 0.05f);
     EXPECT_LT(glm::distance(start, player().transform().position()), 1.0f);
 }
 
