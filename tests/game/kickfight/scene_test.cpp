@@ -1,6 +1,7 @@
 #include <set>
 
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "game/kickfight/KickButton.h"
 #include "kickfight_fixture.h"
@@ -71,6 +72,24 @@ TEST_F(KickFightTest, TheKickButtonShowsWhileKickingIsOn) {
     stick(1.0f, 0.0f);
     frames(2);
     EXPECT_FALSE(look->shows_kicking());
+}
+
+// The bar over a head draws the health image's fill, faces the camera, and empties out of sight.
+TEST_F(KickFightTest, TheBarOverTheHeadShowsTheHealthFacingTheCamera) {
+    GameObject& f = fighter("fighter2").game_object();
+    GameObject& bar = *f.transform().child(1);
+    GameObject& fill = *bar.transform().child(1)->transform().child(0);
+    set_health(fighter("fighter2"), 0.5f);
+    frames(1);
+    const float full = bar.get_component<HealthBar>()->width;
+    EXPECT_NEAR(fill.transform().local_scale().x, 0.5f * full, 1e-4f);
+    EXPECT_NEAR(fill.transform().local_position().x, -0.25f * full, 1e-4f);  // grows from the left end
+    const Vec3 to_camera = Camera::main()->transform().forward();
+    EXPECT_GT(glm::dot(bar.transform().forward(), to_camera), 0.999f);
+    EXPECT_TRUE(fill.active_self());
+    set_health(fighter("fighter2"), 0.0f);
+    frames(1);
+    EXPECT_FALSE(fill.active_self());
 }
 
 // Every hit thuds: loud on the player and for the player's kicks, soft between computer fighters.
