@@ -149,7 +149,8 @@ struct BodyRecord {
         return direct ? btTransform::getIdentity() : compound->getChildTransform(i);
     }
     bool in_world = false;
-    bool kinematic = false;  // as built: kinematic, or static through a bad mass
+    bool kinematic = false;                 // as built: kinematic, or static through a bad mass
+    LayerMask exclude = LayerMask::none();  // refreshed with the layer
     ObjectInfo info;
     Vec3 com{0.0f};  // centre of mass, in the object's axes
     // Moving further than this in one step, the body's shapes are swept (thin geometry).
@@ -290,6 +291,10 @@ struct PhysicsWorldImpl {
         return (layer_rows[static_cast<std::size_t>(a)] & (1u << static_cast<unsigned>(b))) != 0;
     }
 
+    static bool excludes(const ObjectInfo& a, const ObjectInfo& b) {
+        return a.body && a.body->exclude.contains(layer_of(b));
+    }
+
     bool pair_allowed(const ObjectInfo& a, const ObjectInfo& b) const {
         if (a.body && a.body == b.body) {
             return false;
@@ -299,7 +304,7 @@ struct PhysicsWorldImpl {
         if (ta && tb) {
             return false;
         }
-        if (!layers_collide(layer_of(a), layer_of(b))) {
+        if (!layers_collide(layer_of(a), layer_of(b)) || excludes(a, b) || excludes(b, a)) {
             return false;
         }
         if (ta || tb) {
@@ -842,6 +847,7 @@ struct PhysicsWorldImpl {
                 continue;
             }
             b.info.layer = b.rb->game_object().layer();
+            b.exclude = b.rb->exclude_layers();
             Transform& t = b.rb->game_object().transform();
             const Vec3 p = t.position();
             const Quat r = t.rotation();

@@ -50,8 +50,14 @@ void UiManager::update() {
     const float dt = Time::delta_time();
     t -= dt;
     ts -= dt;
-    if (ts <= 0.0f && t >= 0.0f) {
-        ts = 1.0f;
+    // The sum of frame times lands a hair off each whole second: a tick within the slack is on the
+    // second, and adding the second (not resetting to it) keeps later ticks from drifting.
+    constexpr float k_tick_slack = 1e-3f;
+    if (ts <= k_tick_slack && t >= 0.0f) {
+        ts += 1.0f;
+        if (ts <= k_tick_slack) {
+            ts = 1.0f;  // a stall of over a second ticks once, not once per frame after it
+        }
         SoundManager::play_sound("click");
     }
     const int n = static_cast<int>(std::trunc(t));
@@ -102,6 +108,10 @@ void UiManager::btnstartlvl5() {
 }
 
 void UiManager::btn_retry() {
+    if (m_leaving) {
+        return;
+    }
+    m_leaving = true;
     const int live = gamemanager::getlive();
     Debug::log(std::to_string(live));
     gamemanager::setlive(live + 1);
@@ -117,6 +127,10 @@ void UiManager::btn_retry() {
 }
 
 void UiManager::nextlvl() {
+    if (m_leaving) {
+        return;
+    }
+    m_leaving = true;
     SoundManager::stop_sound("click");
     gamemanager::setLevel(gamemanager::getLevel() + 1);
     if (gamemanager::getLevel() + 1 >= 8) {
