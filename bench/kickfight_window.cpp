@@ -5,15 +5,13 @@
 // the budget of DESIGN.md run it on two cores:
 //   LP_NUM_THREADS=2 taskset -c 0,1 build/default/bench/kickfight_window
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
 
+#include "bench/window_frames.h"
 #include "engine/render/gl/offscreen.h"
-#include "engine/render/render_system.h"
 #include "engine/render/ui/ui_renderer.h"
 #include "engine/storage/settings_store.h"
 #include "engine/ui/ui_system.h"
@@ -23,15 +21,6 @@
 namespace {
 
 using namespace pp;
-
-double cpu_ms_so_far() {
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    const auto ms = [](const timeval& tv) {
-        return static_cast<double>(tv.tv_sec) * 1e3 + static_cast<double>(tv.tv_usec) * 1e-3;
-    };
-    return ms(use.ru_utime) + ms(use.ru_stime);
-}
 
 // The stick's direction for a frame: a square round the middle, a quarter every two seconds, with
 // a stop to kick at each corner.
@@ -75,7 +64,7 @@ void BM_KickFightWindowFrame(benchmark::State& state) {
     std::vector<double> frame_ms;
     InputEvent stick;
     stick.kind = InputEvent::Kind::Stick;
-    const double cpu_start = cpu_ms_so_far();
+    const double cpu_start = bench::process_cpu_ms();
     for (auto _ : state) {
         const std::size_t n = frame_ms.size();
         const Vec2 want = stick_at(n);
@@ -93,17 +82,7 @@ void BM_KickFightWindowFrame(benchmark::State& state) {
         const auto end = std::chrono::steady_clock::now();
         frame_ms.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
     }
-    state.counters["cpu_ms"] = (cpu_ms_so_far() - cpu_start) / static_cast<double>(frame_ms.size());
-    std::sort(frame_ms.begin(), frame_ms.end());
-    const auto quantile = [&frame_ms](double q) {
-        const auto i = static_cast<std::size_t>(q * static_cast<double>(frame_ms.size()));
-        return frame_ms[std::min(frame_ms.size() - 1, i)];
-    };
-    state.counters["p50_ms"] = quantile(0.5);
-    state.counters["p99_ms"] = quantile(0.99);
-    const RenderStats stats = engine.system<RenderSystem>().last_stats();
-    state.counters["draws"] = static_cast<double>(stats.draw_calls);
-    state.counters["tris"] = static_cast<double>(stats.triangles);
+    bench::report_frames(state, frame_ms, cpu_start, engine);
     state.counters["alive"] = static_cast<double>(engine.find_with_tag("Player").size());
 }
 // 900 frames: fifteen seconds of the fight.

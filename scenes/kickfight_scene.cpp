@@ -244,19 +244,19 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
 
     GameObject& cam = e.create_object("camera");
     cam.set_tag("MainCamera");
-    cam.transform().set_position(Vec3{0.0f, 27.0f, -18.0f});
-    cam.transform().set_euler_angles(Vec3{63.0f, 0.0f, 0.0f});
+    cam.transform().set_position(Vec3{0.0f, 28.0f, -15.5f});
+    cam.transform().set_euler_angles(Vec3{68.5f, 0.0f, 0.0f});
     cam.add_component<Camera>().field_of_view = 60.0f;
 
     // The joystick bottom left, the kick button bottom right.
     GameObject& stick =
         element(*hud.gameplaypanel, "joystick",
-                Rect{Vec2{280.0f, 330.0f}, Vec2{360.0f, 360.0f}, Vec2{0.0f, 0.0f}, Vec2{0.0f, 0.0f}});
+                Rect{Vec2{250.0f, 190.0f}, Vec2{340.0f, 340.0f}, Vec2{0.0f, 0.0f}, Vec2{0.0f, 0.0f}});
     pc.joystick = stick.add_component<Joystick>();
     Ref<lvl2playerctr> ref = pc;
     Button& kick = button(
         *hud.gameplaypanel, "kicking",
-        Rect{Vec2{-270.0f, 330.0f}, Vec2{300.0f, 300.0f}, Vec2{1.0f, 0.0f}, Vec2{1.0f, 0.0f}}, "KICK", [ref] {
+        Rect{Vec2{-240.0f, 180.0f}, Vec2{280.0f, 280.0f}, Vec2{1.0f, 0.0f}, Vec2{1.0f, 0.0f}}, "KICK", [ref] {
             if (ref)
                 ref->kicking();
         });

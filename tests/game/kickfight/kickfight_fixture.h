@@ -17,13 +17,14 @@
 #include "game/shell/UiManager.h"
 #include "game/shell/gamemanager.h"
 #include "scenes/kickfight_scene.h"
+#include "support/engine_fixture.h"
 
 namespace pp::testing {
 
 // The kick-fight scene on its own (scene 2), with a fixed seed and 60 frames per second.
-class KickFightTest : public ::testing::Test {
+class KickFightTest : public EngineTest {
   protected:
-    explicit KickFightTest(int fighters = 12, std::uint64_t seed = 7) : engine(options(seed)) {
+    explicit KickFightTest(int fighters = 12, std::uint64_t seed = 7) : EngineTest(seed) {
         SoundManager::instance.reset();
         gamemanager::instance.reset();
         UiManager::instance.reset();
@@ -35,29 +36,6 @@ class KickFightTest : public ::testing::Test {
         engine.settings().set_int("firsttime", 0);
         engine.load_scene_now(2);
         frames(1);
-    }
-    static EngineOptions options(std::uint64_t seed) {
-        EngineOptions o;
-        o.seed = seed;
-        return o;
-    }
-
-    static constexpr double k_dt = 1.0 / 60.0;
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.frame(k_dt);
-        }
-    }
-    void simulate(double seconds) { engine.simulate(seconds, k_dt); }
-    template <class F>
-    bool run_until(F condition, double limit) {
-        const double end = engine.unscaled_time() + limit;
-        while (engine.unscaled_time() < end) {
-            if (condition())
-                return true;
-            engine.frame(k_dt);
-        }
-        return condition();
     }
     void press(const std::string& name) {
         std::string why;
@@ -113,8 +91,6 @@ class KickFightTest : public ::testing::Test {
         return n;
     }
     bool shown(const Ref<GameObject>& g) { return g && g->active_in_hierarchy(); }
-
-    Engine engine;
 };
 
 }  // namespace pp::testing
