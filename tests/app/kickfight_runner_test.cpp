@@ -151,6 +151,25 @@ TEST(KickFightRunner, TheBootLeadsToTheFightWithTheStoredLevel) {
     EXPECT_GT(r.trace_time("# sound click 1.00"), reached);
 }
 
+TEST(KickFightRunner, TheRedLightsNextLevelButtonLeadsToTheFight) {
+    TempDir data;
+    // Through the red light at seed 3: run in each green phase, stand through each red one.
+    const double greens[][2] = {{0.82, 5.25}, {12.58, 15.95}, {22.15, 24.95}, {30.78, 33.17}, {38.8, 40.85}};
+    std::ostringstream script;
+    script << "0.5 press Okay\n";
+    for (const auto& g : greens) {
+        script << g[0] << " stick 0 1\n" << g[1] << " stick 0 0\n";
+    }
+    script << "48 press nextlvl\n48.5 press btnstart2\n";
+    const auto r = run_game({"--headless", "--scene", "1", "--seed", "3", "--seconds", "50", "--data",
+                             data.str(), "--set", "firsttime=0", "--input",
+                             data.write("through.txt", script.str()), "--trace", "--dump-settings"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_GT(r.trace_time("# sound win 1.00"), 0.0);
+    EXPECT_NEAR(r.trace_time("# scene 2 kickfight"), 48.0, 0.05);
+    EXPECT_TRUE(r.has_line("level=1"));
+}
+
 TEST(KickFightRunner, ALossRetriesTheFightAndAWinLeadsToTheNextLevel) {
     TempDir data;
     // Lose by standing still, retry, then live through the countdown by hit and run.
