@@ -149,6 +149,31 @@ TEST_F(Duels, ANewTargetAlreadyWithinReachIsKickedToo) {
     EXPECT_LT(health(f2), h2);
 }
 
+TEST_F(Duels, ATargetThatSlipsAwayAndBackIsKickedOnceEveryKickNotTwice) {
+    start_level();
+    lvl2playerAi& one = fighter("fighter4");
+    lvl2playerAi& two = fighter("fighter5");
+    ASSERT_TRUE(run_until([&] { return one.kicking() && one.mainplayer.get() == &two.game_object(); }, 5.0));
+    simulate(0.1);  // in the middle of a kick's wait
+    const Vec3 at = two.transform().position();
+    place(two.game_object(), at + (at - one.transform().position()) * 3.0f);
+    frames(1);
+    EXPECT_FALSE(one.kicking());
+    place(two.game_object(), at);
+    frames(1);
+    ASSERT_TRUE(one.kicking());
+    // Only fighter4 kicks fighter5: count its hits.
+    int hits = 0;
+    float last = health(two);
+    for (int i = 0; i < 180; ++i) {
+        frames(1);
+        hits += health(two) < last;
+        last = health(two);
+    }
+    EXPECT_GE(hits, 4);
+    EXPECT_LE(hits, 6);  // one every 0.6 s over 3 s
+}
+
 TEST_F(Duels, WithTheCountdownBelowZeroNoFighterActsAtZeroTheyStillDo) {
     start_level();
     simulate(3.0);
