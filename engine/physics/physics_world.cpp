@@ -675,9 +675,13 @@ struct PhysicsWorldImpl {
         btRigidBody& body = *b.body;
 
         int flags = body.getCollisionFlags() &
-                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
         if (kinematic) {
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        }
+        if (!rb.m_contact_response) {
+            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         }
         body.setCollisionFlags(flags);
         if (kinematic != was_kinematic && existing) {
@@ -1228,6 +1232,9 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         if (i.kind == ObjectKind::Body &&
             (i.body == m_self.body || !i.body->kinematic || i.body->children.empty())) {
             return false;  // dynamic bodies meet in the ordinary way
+        }
+        if (i.kind == ObjectKind::Body && !i.body->rb->contact_response()) {
+            return false;  // it stops nothing
         }
         return m_impl.pair_allowed(m_self, i);
     }
