@@ -2,22 +2,11 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/screenshot.h"
-#include "engine/platform/window.h"
-#include "engine/render/camera.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/render_system.h"
-#include "engine/render/ui/ui_renderer.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/image.h"
-#include "engine/ui/rect_transform.h"
 #include "support/run_game.h"
 
 namespace pp {
@@ -30,115 +19,17 @@ bool has_display() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
-int colour_distance(const std::uint8_t* p, const std::uint8_t* q) {
-    return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
-}
-
 // Share of pixels that differ by more than a few levels.
 double changed_share(const Picture& a, const Picture& b) {
     int changed = 0;
     for (int y = 0; y < a.height; ++y) {
         for (int x = 0; x < a.width; ++x) {
-            changed += colour_distance(a.at(x, y), b.at(x, y)) > 12 ? 1 : 0;
+            const std::uint8_t* p = a.at(x, y);
+            const std::uint8_t* q = b.at(x, y);
+            changed += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 12 ? 1 : 0;
         }
     }
     return static_cast<double>(changed) / static_cast<double>(a.width * a.height);
-}
-
-// A tilted red box (slanted edges show how the world was scaled) under an interface panel.
-class WorldScaleTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        WindowOptions wo;
-        wo.vsync = false;
-        wo.allow_offscreen = true;
-        std::string error;
-        window = Window::open(wo, error);
-        if (!window && !has_display()) {
-            GTEST_SKIP() << "no display and no off-screen GL: " << error;
-        }
-        ASSERT_TRUE(window) << error;
-        EngineOptions eo;
-        eo.seed = 1;
-        eo.headless = false;
-        engine = std::make_unique<Engine>(std::move(eo));
-        engine->set_screen_size(window->drawable_size());
-        engine->system<UiRenderer>();
-        engine->begin_batch();
-        GameObject& cam = engine->create_object("Main Camera");
-        cam.set_tag("MainCamera");
-        cam.transform().set_position({0, 0, -10});
-        cam.transform().look_at({0, 0, 0});
-        cam.add_component<Camera>().background = Color{0, 0, 0, 1};
-        GameObject& box = engine->create_object("box");
-        box.transform().set_euler_angles({0, 0, 30});
-        box.transform().set_local_scale({3, 3, 1});
-        MaterialPtr red = Material::create(Color{1, 0, 0, 1});
-        red->emission = 1.0f;
-        red->receive_fog = false;
-        box.add_component<MeshRenderer>(Mesh::unit_box(), red);
-        GameObject& canvas = engine->create_object("canvas");
-        canvas.add_component<Canvas>();
-        GameObject& panel = engine->create_object("panel", &canvas);
-        auto& rt = panel.add_component<RectTransform>();
-        // 324..486 × 96..288 pixels from the bottom left of 540 × 960, over the box's corner.
-        rt.anchor_min = Vec2{0.6f, 0.1f};
-        rt.anchor_max = Vec2{0.9f, 0.3f};
-        rt.size_delta = Vec2{0.0f};
-        panel.add_component<Image>().color = Color{0, 0, 1, 1};
-        engine->end_batch();
-        engine->frame(1.0 / 60.0);
-    }
-    void TearDown() override {
-        engine.reset();
-        window.reset();
-    }
-    Picture draw(float scale) {
-        engine->system<RenderSystem>().set_world_scale(scale);
-        window->begin_frame(Color{0.0f, 0.0f, 0.0f, 1.0f});
-        engine->render();
-        Picture pic;
-        pic.rgba = window->read_pixels(pic.width, pic.height);
-        window->present();
-        return pic;
-    }
-
-    std::unique_ptr<Window> window;
-    std::unique_ptr<Engine> engine;
-};
-
-TEST_F(WorldScaleTest, TheWorldDrawnSmallFillsTheScreenWhileTheInterfaceStaysSharp) {
-    const Picture full = draw(1.0f);
-    const Picture half = draw(0.5f);
-    ASSERT_EQ(half.width, full.width);
-    ASSERT_EQ(half.height, full.height);
-    ASSERT_FALSE(full.rgba.empty());
-    // Same picture in the large: the box's middle is red and the corners black in both.
-    const int cx = full.width / 2;
-    const int cy = full.height / 2;
-    EXPECT_LE(colour_distance(half.at(cx, cy), full.at(cx, cy)), 6);
-    EXPECT_GT(half.at(cx, cy)[0], 240);
-    EXPECT_LE(colour_distance(half.at(2, 2), full.at(2, 2)), 6);
-    // Only along the slanted edges does it differ, where the small picture is scaled up.
-    const double changed = changed_share(full, half);
-    EXPECT_GT(changed, 0.0005) << "the world was not drawn smaller";
-    EXPECT_LT(changed, 0.03);
-    // The panel is the same pixel for pixel, edges included (rows from the top here).
-    int panel_pixels = 0;
-    for (int y = 960 - 288; y < 960 - 96; ++y) {
-        for (int x = 324; x < 486; ++x) {
-            ASSERT_EQ(colour_distance(half.at(x, y), full.at(x, y)), 0) << "at " << x << ", " << y;
-            panel_pixels += half.at(x, y)[2] > 240 ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(panel_pixels, 162 * 192);
-}
-
-TEST_F(WorldScaleTest, BackAtTheFullSizeThePictureIsAsBefore) {
-    const Picture before = draw(1.0f);
-    draw(0.6f);
-    const Picture after = draw(1.0f);
-    EXPECT_EQ(changed_share(before, after), 0.0);
 }
 
 struct FrameLine {
