@@ -9,7 +9,9 @@
 //
 // Options: --scene N|NAME (default redlight), --seconds S (30), --sizes WxH,WxH (540x960,1080x1920),
 // --input FILE (a script; the scenes below have their own), --runs N (1), --render-scale auto|S,
-// --keep DIR (keep each run's frame file there). Prints one table row per size and run.
+// --keep DIR (keep each run's frame file there). Prints one table row per size and run: frames
+// measured, frames per second, the intervals' p50/p90/p99/worst in ms, the share over 17.5 ms,
+// and the mean of each part of a frame.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +91,10 @@ double mean_of(const std::vector<Interval>& v, F f) {
     return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
 }
 
+// An interval this long is a frame the player sees as late (a tenth over the 60 fps period and
+// some; the timer's own jitter stays well under it).
+constexpr double k_late_ms = 17.5;
+
 int run_child(const std::vector<std::string>& args) {
     std::fflush(stdout);
     const pid_t pid = fork();
@@ -161,7 +167,7 @@ int main(int argc, char** argv) {
                 scale.empty() ? "as the game chooses" : scale.c_str(),
                 input.empty() ? "none" : input.c_str());
     std::printf("%-10s %6s %6s %7s %7s %7s %7s %6s | %6s %6s %6s %6s %6s %5s\n", "size", "frames", "fps",
-                "p50", "p90", "p99", "worst", "late", "update", "draw", "finish", "wait", "swap", "scale");
+                "p50", "p90", "p99", "worst", ">17.5", "update", "draw", "finish", "wait", "swap", "scale");
     int failures = 0;
     std::stringstream list(sizes);
     std::string size;
@@ -193,7 +199,7 @@ int main(int argc, char** argv) {
             for (const Interval& f : frames) {
                 ms.push_back(f.ms);
                 total += f.ms;
-                late += f.ms > 1e3 / 60.0 + 0.05 ? 1 : 0;
+                late += f.ms > k_late_ms ? 1 : 0;
             }
             std::printf(
                 "%-10s %6zu %6.1f %7.2f %7.2f %7.2f %7.2f %5.1f%% | %6.2f %6.2f %6.2f %6.2f %6.2f %5.2f\n",
