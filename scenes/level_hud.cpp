@@ -90,7 +90,10 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
             button(start, "btnstartlvl5", start_rect, "Start", call(ui, &UiManager::btnstartlvl5), k_go);
             break;
         case LevelStart::OwnPanel:
-            button(start, o.start_button, start_rect, "Start", call(ui, &UiManager::btnstartlvl5), k_go);
+            // Without a name the level brings its start button elsewhere.
+            if (!o.start_button.empty()) {
+                button(start, o.start_button, start_rect, "Start", call(ui, &UiManager::btnstartlvl5), k_go);
+            }
             break;
         case LevelStart::PlayerTap:
         case LevelStart::FirstTap: {

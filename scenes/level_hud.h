@@ -27,7 +27,8 @@ struct LevelHudOptions {
     std::string title;
     float t = 65.0f;  // the countdown's starting value
     LevelStart start = LevelStart::CountdownOnly;
-    // OwnPanel: the name of the start button a level placeholder offers until the level has its own.
+    // OwnPanel: the name of the start button a level placeholder offers until the level has its own;
+    // empty once the level has its own.
     std::string start_button = "btn_start";
 };
 

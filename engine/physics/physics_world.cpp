@@ -133,6 +133,8 @@ struct BodyRecord {
     std::uint64_t serial = 0;
     bool removed = false;
     bool dirty = true;
+    // A velocity set while a rebuild is pending (after a switch to dynamic, say) outlives it.
+    bool velocity_set_while_dirty = false;
     std::vector<ColliderRecord*> members;   // every collider that belongs to this body
     std::vector<ColliderRecord*> children;  // the solid ones, in compound order
     bool has_mesh_child = false;
@@ -675,17 +677,25 @@ struct PhysicsWorldImpl {
         btRigidBody& body = *b.body;
 
         int flags = body.getCollisionFlags() &
-                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
         if (kinematic) {
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        }
+        if (!rb.m_contact_response) {
+            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         }
         body.setCollisionFlags(flags);
         if (kinematic != was_kinematic && existing) {
             // A body switched either way starts from rest; impulses given right after the switch
-            // then act exactly as given.
+            // then act exactly as given, and so does a velocity set after it.
             body.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
             body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+            if (b.velocity_set_while_dirty && !kinematic) {
+                body.setLinearVelocity(to_bt(rb.m_velocity));
+            }
         }
+        b.velocity_set_while_dirty = false;
         if (kinematic) {
             body.forceActivationState(DISABLE_DEACTIVATION);
         } else {
@@ -1229,6 +1239,9 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
             (i.body == m_self.body || !i.body->kinematic || i.body->children.empty())) {
             return false;  // dynamic bodies meet in the ordinary way
         }
+        if (i.kind == ObjectKind::Body && !i.body->rb->contact_response()) {
+            return false;  // it stops nothing
+        }
         return m_impl.pair_allowed(m_self, i);
     }
 
@@ -1522,6 +1535,9 @@ void PhysicsWorld::set_body_velocity(Rigidbody& body, const Vec3& v) {
     BodyRecord* rec = body.m_record;
     const Vec3 masked = v * linear_factor(body.m_constraints);
     body.m_velocity = masked;
+    if (rec && rec->dirty) {
+        rec->velocity_set_while_dirty = true;
+    }
     if (rec && rec->in_world && !rec->kinematic) {
         rec->body->setLinearVelocity(to_bt(masked));
         rec->body->activate(true);

@@ -142,20 +142,5 @@ TEST(TugOfWarFlow, AWinLeadsOnToTheGlassBridge) {
     EXPECT_TRUE(r.has_line("level=3"));
 }
 
-TEST(TugOfWarFlow, TheKickFightsNextLevelButtonLeadsHere) {
-    TempDir data;
-    const GameRun r =
-        run_game({"--headless", "--scene", "2", "--seed", "3", "--seconds", "2", "--data", data.str(),
-                  "--set", "firsttime=0", "--set", "level=1", "--input",
-                  data.write("s.txt", "0.3 press btnstart2\n0.6 press win_now\n1.0 press nextlvl\n"),
-                  "--trace", "--dump-settings"});
-    if (r.status == 2 && r.err.find("no active element named \"win_now\"") != std::string::npos) {
-        GTEST_SKIP() << "the kick fight has its own game now: " << r.err;
-    }
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_GE(r.trace_time("# scene 3 tugofwar"), 0.99);
-    EXPECT_TRUE(r.has_line("level=2"));
-}
-
 }  // namespace
 }  // namespace pp
