@@ -10,6 +10,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "app/input_script.h"
+#include "engine/storage/settings_store.h"
+
 namespace pp {
 
 namespace {
@@ -23,9 +26,23 @@ std::string number(double v) {
 
 }  // namespace
 
-InputRecorder::InputRecorder(Engine& engine, std::uint64_t seed) : m_engine(engine) {
-    m_text = "# a recorded session: replay with --headless --input FILE\n0 seed " + std::to_string(seed) + "\n";
-    m_listener = m_engine.add_pause_listener([this](bool paused) { m_pending += paused ? "pause\n" : "resume\n"; });
+InputRecorder::InputRecorder(Engine& engine, std::uint64_t seed, int scene) : m_engine(engine) {
+    m_text = "# a recorded session: replay with --headless --input FILE\n0 seed " + std::to_string(seed) +
+             "\n0 scene " + std::to_string(scene) + "\n0 debug-keys " + (engine.debug_keys() ? "1" : "0") +
+             "\n";
+    // The store as the session found it: progress and settings steer the run as much as input.
+    const SettingsStore& store = m_engine.settings();
+    for (const auto& [key, value] : store.entries()) {
+        const bool is_int = store.get_string(key).empty() && value == std::to_string(store.get_int(key));
+        if (key.empty() || key.find('#') != std::string::npos ||
+            key.find_first_of(" \t\r\n") != std::string::npos) {
+            continue;  // not a word of a script line; the game writes no such key
+        }
+        m_text += is_int ? "0 store-int " + key + " " + value + "\n"
+                         : "0 store-text " + key + " " + escape_script_text(value) + "\n";
+    }
+    m_listener =
+        m_engine.add_pause_listener([this](bool paused) { m_pending += paused ? "pause\n" : "resume\n"; });
 }
 
 InputRecorder::~InputRecorder() {
@@ -50,33 +67,42 @@ void InputRecorder::before_frame(double dt) {
     const double start = m_engine.unscaled_time();
     const std::string at = number(start + dt) + " ";
     m_text += number(start) + " frame " + number(dt) + "\n";
+    const Vec2 screen = m_engine.screen_size();
+    if (screen != m_screen) {
+        m_screen = screen;
+        m_text += at + "screen " + number(screen.x) + " " + number(screen.y) + "\n";
+    }
     std::size_t from = 0;
     for (std::size_t nl; (nl = m_pending.find('\n', from)) != std::string::npos; from = nl + 1) {
         m_text += at + m_pending.substr(from, nl + 1 - from);
     }
     m_pending.clear();
-    const Vec2 screen = m_engine.screen_size();
     for (const InputEvent& e : m_engine.input().queued()) {
-        const std::string xy = number(fraction(e.position.x, screen.x)) + " " + number(fraction(e.position.y, screen.y));
+        const std::string xy =
+            number(fraction(e.position.x, screen.x)) + " " + number(fraction(e.position.y, screen.y));
+        const std::string finger = e.pointer >= 0 ? " " + std::to_string(e.pointer) + "\n" : "\n";
         switch (e.kind) {
             case InputEvent::Kind::PointerDown:
-                m_text += at + "down " + xy + "\n";
+                m_text += at + "down " + xy + finger;
                 break;
             case InputEvent::Kind::PointerUp:
-                m_text += at + "up " + xy + "\n";
+                m_text += at + "up " + xy + finger;
                 break;
             case InputEvent::Kind::PointerMove:
-                m_text += at + "move " + xy + "\n";
+                m_text += at + "move " + xy + finger;
                 break;
             case InputEvent::Kind::MouseButton:
-                // The script's secondary click is a press and a release a frame later.
-                if (e.button == 1 && e.down) {
-                    m_text += at + "rclick\n";
+                // The primary button is the mouse pointer; the others only count as held.
+                if (e.button == 0) {
+                    m_text += at + (e.down ? "down " : "up ") + xy + "\n";
+                } else if (e.button == 1 || e.button == 2) {
+                    m_text += at + "button " + std::to_string(e.button) + (e.down ? " down\n" : " up\n");
                 }
                 break;
             case InputEvent::Kind::Key:
-                // A name with a space cannot stand in a line of words; no game key has one.
-                if (!e.key.empty() && e.key.find(' ') == std::string::npos && e.key.find('#') == std::string::npos) {
+                // A '#' would start a comment; no key the game reads has one.
+                if (!e.key.empty() && e.key.find('#') == std::string::npos &&
+                    e.key.find('\n') == std::string::npos) {
                     m_text += at + "key " + e.key + (e.down ? " down\n" : " up\n");
                 }
                 break;
@@ -126,7 +152,8 @@ void on_crash(int sig) {
 
 }  // namespace
 
-CrashRecording::CrashRecording(Engine& engine, const InputRecorder& recorder, const std::filesystem::path& dir)
+CrashRecording::CrashRecording(Engine& engine, const InputRecorder& recorder,
+                               const std::filesystem::path& dir)
     : m_engine(engine), m_recorder(recorder), m_dir(dir) {
     const std::string path = input_path().string();
     if (path.size() < sizeof g_crash_path) {
@@ -171,10 +198,11 @@ void CrashRecording::after_frame() {
         std::fprintf(stderr, "playground-peril: %s\n", why.c_str());
         return;
     }
-    std::fprintf(stderr,
-                 "playground-peril: an error line was logged; the log is in %s and the session's input so far "
-                 "in %s (replay it with --headless --input)\n",
-                 (m_dir / "session.log").string().c_str(), input_path().string().c_str());
+    std::fprintf(
+        stderr,
+        "playground-peril: an error line was logged; the log is in %s and the session's input so far "
+        "in %s (replay it with --headless --input)\n",
+        (m_dir / "session.log").string().c_str(), input_path().string().c_str());
 }
 
 }  // namespace pp

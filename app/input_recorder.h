@@ -13,7 +13,8 @@ namespace pp {
 // with the time the frame reaches (see input_script.h for the two extra actions).
 class InputRecorder {
   public:
-    InputRecorder(Engine& engine, std::uint64_t seed);
+    // What the session starts from goes first: the seed, the scene and the stored settings.
+    InputRecorder(Engine& engine, std::uint64_t seed, int scene);
     ~InputRecorder();
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;
@@ -28,6 +29,7 @@ class InputRecorder {
 
   private:
     Engine& m_engine;
+    Vec2 m_screen{0.0f};
     std::string m_text;
     std::string m_pending;  // app pause and resume since the last frame
     int m_listener = 0;

@@ -70,7 +70,8 @@ int run_headless(Engine& engine, const Options& o, ScriptPlayer* script) {
         }
     }
     const double left = o.seconds - engine.unscaled_time();
-    const auto frames = static_cast<long long>(std::llround(std::max(left, 0.0) * static_cast<double>(o.fps)));
+    const auto frames =
+        static_cast<long long>(std::llround(std::max(left, 0.0) * static_cast<double>(o.fps)));
     for (long long k = 0; k < frames; ++k) {
         if (script && !script->feed(engine, engine.unscaled_time() + dt, error)) {
             return fail(error);
@@ -113,9 +114,12 @@ int run_program(const std::vector<std::string>& args) {
     }
     SceneList scenes;
     register_scenes(scenes);
-    const auto start_scene = resolve_scene(scenes, o.scene);
+    // A recording starts where it was made unless asked otherwise.
+    const std::string scene_text =
+        o.scene.empty() && script && script->scene() ? std::to_string(*script->scene()) : o.scene;
+    const auto start_scene = resolve_scene(scenes, scene_text);
     if (!start_scene) {
-        return fail("no scene \"" + o.scene + "\" in the scene list (see --list-scenes)");
+        return fail("no scene \"" + scene_text + "\" in the scene list (see --list-scenes)");
     }
     if (o.list_scenes) {
         for (int i = 0; i < scenes.count(); ++i) {
@@ -150,8 +154,21 @@ int run_program(const std::vector<std::string>& args) {
         engine.log().set_trace(stdout);
     }
     engine.scene_list() = scenes;
-    engine.set_debug_keys(o.debug_keys_given ? o.debug_keys : o.headless);
+    engine.set_debug_keys(o.debug_keys_given               ? o.debug_keys
+                          : script && script->debug_keys() ? *script->debug_keys()
+                                                           : o.headless);
     engine.set_screen_size(Vec2{static_cast<float>(o.width), static_cast<float>(o.height)});
+    if (script && script->has_store()) {
+        // A recording replays from the store it was made with, and leaves the replayer's own alone.
+        engine.set_settings(SettingsStore::open_in_memory());
+        for (const ScriptEvent& e : script->store()) {
+            if (e.kind == ScriptEvent::Kind::StoreInt) {
+                engine.settings().set_int(e.name, e.number);
+            } else {
+                engine.settings().set_string(e.name, e.text);
+            }
+        }
+    }
     for (const auto& [key, value] : o.set_ints) {
         engine.settings().set_int(key, value);
     }
@@ -166,7 +183,7 @@ int run_program(const std::vector<std::string>& args) {
     std::unique_ptr<InputRecorder> recorder;
     std::unique_ptr<CrashRecording> crash;
     if (window) {
-        recorder = std::make_unique<InputRecorder>(engine, engine.random().seed());
+        recorder = std::make_unique<InputRecorder>(engine, engine.random().seed(), *start_scene);
         crash = std::make_unique<CrashRecording>(engine, *recorder, engine.data_dir());
         window->set_recorder(recorder.get(), crash.get());
     }
