@@ -53,14 +53,8 @@ double InputRecorder::fraction(float pixels, float screen) {
     if (screen <= 0.0f) {
         return 0.0;
     }
-    // The runner computes float(fraction) * screen; pick the neighbour that lands on the pixel.
-    const float f = std::clamp(pixels / screen, 0.0f, 1.0f);
-    for (const float c : {f, std::nextafter(f, 0.0f), std::nextafter(f, 1.0f)}) {
-        if (c * screen == pixels) {
-            return static_cast<double>(c);
-        }
-    }
-    return static_cast<double>(f);
+    // In double the runner's fraction * screen rounds back to the very float pixel.
+    return std::clamp(static_cast<double>(pixels) / static_cast<double>(screen), 0.0, 1.0);
 }
 
 void InputRecorder::before_frame(double dt) {
@@ -155,13 +149,18 @@ void on_crash(int sig) {
 CrashRecording::CrashRecording(Engine& engine, const InputRecorder& recorder,
                                const std::filesystem::path& dir)
     : m_engine(engine), m_recorder(recorder), m_dir(dir) {
+    m_log = std::fopen(log_path().string().c_str(), "w");
+    if (m_log) {
+        m_engine.log().set_copy(m_log);
+    }
     const std::string path = input_path().string();
     if (path.size() < sizeof g_crash_path) {
         std::memcpy(g_crash_path, path.c_str(), path.size() + 1);
-        std::snprintf(g_crash_note, sizeof g_crash_note,
-                      "playground-peril: crashed; the session's input so far is in %s (replay it with "
-                      "--headless --input)\n",
-                      path.c_str());
+        std::snprintf(
+            g_crash_note, sizeof g_crash_note,
+            "playground-peril: crashed; the log is in %s and the session's input so far in %s (replay "
+            "it with --headless --input)\n",
+            log_path().string().c_str(), path.c_str());
         g_crash_text = &m_recorder.text();
         struct sigaction sa {};
         sa.sa_handler = on_crash;
@@ -180,6 +179,10 @@ CrashRecording::~CrashRecording() {
         g_crash_text = nullptr;
         g_crash_path[0] = '\0';
     }
+    if (m_log) {
+        m_engine.log().set_copy(nullptr);
+        std::fclose(m_log);
+    }
 }
 
 void CrashRecording::after_frame() {
@@ -189,11 +192,6 @@ void CrashRecording::after_frame() {
     }
     m_errors_seen = errors;
     std::string why;
-    std::ofstream log(m_dir / "session.log", std::ios::binary | std::ios::trunc);
-    for (const LogLine& line : m_engine.log().lines()) {
-        log << Log::format(line) << "\n";
-    }
-    log.close();
     if (!m_recorder.write(input_path(), why)) {
         std::fprintf(stderr, "playground-peril: %s\n", why.c_str());
         return;
@@ -202,7 +200,7 @@ void CrashRecording::after_frame() {
         stderr,
         "playground-peril: an error line was logged; the log is in %s and the session's input so far "
         "in %s (replay it with --headless --input)\n",
-        (m_dir / "session.log").string().c_str(), input_path().string().c_str());
+        log_path().string().c_str(), input_path().string().c_str());
 }
 
 }  // namespace pp

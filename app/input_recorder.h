@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -24,7 +25,8 @@ class InputRecorder {
     const std::string& text() const { return m_text; }
     [[nodiscard]] bool write(const std::filesystem::path& path, std::string& error) const;
 
-    // A pointer position as a fraction of the screen that the runner turns back into the same pixel.
+    // A pointer position as a fraction of the screen that the runner turns back into the same pixel
+    // (on the screen; one off it is held at the edge, as a script cannot say more).
     static double fraction(float pixels, float screen);
 
   private:
@@ -35,23 +37,25 @@ class InputRecorder {
     int m_listener = 0;
 };
 
-// Keeps a window session's recording safe: on an error line (checked after each frame) or a crash,
-// the recording so far goes to `DIR/session-input.txt` and the log to `DIR/session.log`, and a line
-// on stderr says where.
+// Keeps a window session's log in `DIR/session.log`, line by line, and its recording safe: on an
+// error line (checked after each frame) or a crash, the recording so far goes beside the log, to
+// `DIR/session-input.txt`, and a line on stderr says where.
 class CrashRecording {
   public:
     CrashRecording(Engine& engine, const InputRecorder& recorder, const std::filesystem::path& dir);
     ~CrashRecording();
     CrashRecording(const CrashRecording&) = delete;
     CrashRecording& operator=(const CrashRecording&) = delete;
-    // Writes the files once the log holds an error line it has not yet reported.
+    // Writes the recording once the log holds an error line it has not yet reported.
     void after_frame();
     std::filesystem::path input_path() const { return m_dir / "session-input.txt"; }
+    std::filesystem::path log_path() const { return m_dir / "session.log"; }
 
   private:
     Engine& m_engine;
     const InputRecorder& m_recorder;
     std::filesystem::path m_dir;
+    std::FILE* m_log = nullptr;
     std::size_t m_errors_seen = 0;
 };
 

@@ -96,7 +96,7 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
         }
         const std::string& action = w[1];
         auto need = [&](std::size_t args) { return w.size() == args + 2; };
-        auto point = [&](float& x, float& y, bool fraction) {
+        auto point = [&](double& x, double& y, bool fraction) {
             double a = 0.0;
             double b = 0.0;
             if (!to_double(w[2], a) || !to_double(w[3], b)) {
@@ -105,8 +105,8 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
             if (fraction && (a < 0.0 || a > 1.0 || b < 0.0 || b > 1.0)) {
                 return false;
             }
-            x = static_cast<float>(a);
-            y = static_cast<float>(b);
+            x = a;
+            y = b;
             return true;
         };
         if (action == "down" || action == "up" || action == "move") {
@@ -126,7 +126,7 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
             }
             e.kind = ScriptEvent::Kind::Tap;
         } else if (action == "stick") {
-            if (!need(2) || !point(e.x, e.y, false) || std::abs(e.x) > 1.0f || std::abs(e.y) > 1.0f) {
+            if (!need(2) || !point(e.x, e.y, false) || std::abs(e.x) > 1.0 || std::abs(e.y) > 1.0) {
                 return fail("\"stick\" needs H V, each from -1 to 1");
             }
             e.kind = ScriptEvent::Kind::Stick;
@@ -158,8 +158,8 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
                 return fail("\"screen\" needs WIDTH HEIGHT in pixels, from 1 to 16384");
             }
             e.kind = ScriptEvent::Kind::Screen;
-            e.x = static_cast<float>(width);
-            e.y = static_cast<float>(height);
+            e.x = width;
+            e.y = height;
         } else if (action == "scene") {
             if (!need(1) || !to_int(w[2], e.number) || e.number < 0) {
                 return fail("\"scene\" needs a scene number of 0 or more");
@@ -261,7 +261,8 @@ bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& erro
         const Vec2 screen = engine.screen_size();
         InputEvent ie;
         ie.pointer = e.pointer;
-        ie.position = Vec2{e.x * screen.x, e.y * screen.y};
+        ie.position = Vec2{static_cast<float>(e.x * static_cast<double>(screen.x)),
+                           static_cast<float>(e.y * static_cast<double>(screen.y))};
         switch (e.kind) {
             case ScriptEvent::Kind::Down:
                 ie.kind = InputEvent::Kind::PointerDown;
@@ -289,7 +290,7 @@ bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& erro
                 break;
             case ScriptEvent::Kind::Stick:
                 ie.kind = InputEvent::Kind::Stick;
-                ie.stick = Vec2{e.x, e.y};
+                ie.stick = Vec2{static_cast<float>(e.x), static_cast<float>(e.y)};
                 input.push(ie);
                 break;
             case ScriptEvent::Kind::RClick:
@@ -309,7 +310,7 @@ bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& erro
                 input.push(ie);
                 break;
             case ScriptEvent::Kind::Screen:
-                engine.set_screen_size(Vec2{e.x, e.y});
+                engine.set_screen_size(Vec2{static_cast<float>(e.x), static_cast<float>(e.y)});
                 break;
             case ScriptEvent::Kind::Pause:
                 engine.set_paused(true);

@@ -43,8 +43,10 @@ struct ScriptEvent {
     double time = 0.0;
     int line = 0;
     Kind kind = Kind::Tap;
-    float x = 0.0f;           // fractions of the screen, origin bottom left (Stick: h)
-    float y = 0.0f;           // (Stick: v; Screen: width and height)
+    // Fractions of the screen, origin bottom left, kept in double so that a recorded pixel comes
+    // back exactly (Stick: h and v; Screen: width and height).
+    double x = 0.0;
+    double y = 0.0;
     int pointer = -1;         // Down, Up and Move: the finger, -1 for the mouse
     int button = 0;           // Button
     std::string name;         // Key, Press and the store's key
