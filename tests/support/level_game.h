@@ -14,6 +14,7 @@
 #include "game/shell/SoundManager.h"
 #include "game/shell/UiManager.h"
 #include "game/shell/gamemanager.h"
+#include "support/engine_fixture.h"
 
 namespace pp::testing {
 
@@ -41,42 +42,12 @@ inline void load_alone(Engine& engine, int index, const std::string& name, std::
 
 // A level played on its own with a fixed seed at 60 frames per second, driven as a player does.
 // Not a test itself, so that one test can hold two games; the level fixtures add ::testing::Test.
-class LevelGame {
+class LevelGame : public EngineDriver {
   public:
     static constexpr double k_dt = 1.0 / 60.0;
 
-    static EngineOptions options(std::uint64_t seed) {
-        EngineOptions o;
-        o.seed = seed;
-        return o;
-    }
-    explicit LevelGame(std::uint64_t seed) : engine(options(seed)) { reset_shell(); }
+    explicit LevelGame(std::uint64_t seed) : EngineDriver(seed) { reset_shell(); }
 
-    // Builds objects the way a scene builder does: awake runs once `fn` returns.
-    template <class F>
-    void build(F&& fn) {
-        engine.begin_batch();
-        fn();
-        engine.end_batch();
-    }
-    void frames(int n, double dt = k_dt) {
-        for (int i = 0; i < n; ++i) {
-            engine.frame(dt);
-        }
-    }
-    void simulate(double seconds, double dt = k_dt) { engine.simulate(seconds, dt); }
-    // Runs frames until the condition holds or `limit` seconds pass; returns whether it held.
-    template <class F>
-    bool run_until(F condition, double limit, double dt = k_dt) {
-        const double end = engine.unscaled_time() + limit;
-        while (engine.unscaled_time() < end) {
-            if (condition()) {
-                return true;
-            }
-            engine.frame(dt);
-        }
-        return condition();
-    }
     // Presses a button through the user interface, then plays `after` frames.
     void press(const std::string& name, int after = 1) {
         std::string why;
@@ -119,8 +90,6 @@ class LevelGame {
     }
     int plays(const std::string& clip) { return static_cast<int>(starts(clip).size()); }
     static bool shown(const Ref<GameObject>& g) { return g && g->active_in_hierarchy(); }
-
-    Engine engine;
 };
 
 }  // namespace pp::testing
