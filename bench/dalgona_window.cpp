@@ -16,9 +16,8 @@ void BM_DalgonaWindowFrame(benchmark::State& state) {
     if (!gl) {
         return;
     }
-    const auto engine = bench::make_engine(false);
-    bench::load_level(
-        *engine, 1, [](Engine& e) { build_dalgona_scene(e); }, "dalgona");
+    const auto engine = bench::level_engine(
+        1, [](Engine& e) { build_dalgona_scene(e); }, false);
     // Choose a box and start, as a player does.
     bench::tap(*engine, bench::screen_point(*engine, engine->find_by_name("box1")->transform().position()),
                1);

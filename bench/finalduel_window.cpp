@@ -20,8 +20,9 @@ void BM_FinalDuelWindowFrame(benchmark::State& state) {
         return;
     }
     const auto engine = bench::make_engine(false);
+    // No frame before the first tap: it lands in the level's first frame.
     bench::load_level(
-        *engine, 7, [](Engine& e) { build_finalduel_scene(e); }, "finalduel");
+        *engine, 7, [](Engine& e) { build_finalduel_scene(e); }, false);
     auto* player = engine->find_object_of_type<endplayerctr>();
     // The first tap starts the run; the finger stays down and sways across the track.
     bench::pointer(*engine, InputEvent::Kind::PointerDown, Vec2{270.0f, 300.0f});

@@ -95,16 +95,18 @@ inline std::unique_ptr<Engine> make_engine(bool headless = true) {
 }
 
 // Loads the level built by `build` as scene `scene` (the scenes before it are empty), past the
-// tutorial, and runs its first frame.
+// tutorial, and runs its first frame unless `first_frame` is false.
 inline void load_level(Engine& engine, int scene, const std::function<void(Engine&)>& build,
-                       const std::string& name = "level") {
+                       bool first_frame = true) {
     for (int k = 0; k < scene; ++k) {
         engine.scene_list().add("empty", [](Engine&) {});
     }
-    engine.scene_list().add(name, build);
+    engine.scene_list().add("level", build);
     engine.settings().set_int("firsttime", 0);
     engine.load_scene_now(scene);
-    engine.frame(k_dt);
+    if (first_frame) {
+        engine.frame(k_dt);
+    }
 }
 
 // Loads the game's own scene called `name`, with every scene of the game registered.

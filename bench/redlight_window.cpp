@@ -16,9 +16,8 @@ void BM_RedLightWindowFrame(benchmark::State& state) {
     if (!gl) {
         return;
     }
-    const auto engine = bench::make_engine(false);
-    bench::load_level(
-        *engine, 1, [](Engine& e) { build_redlight_scene(e); }, "redlight");
+    const auto engine = bench::level_engine(
+        1, [](Engine& e) { build_redlight_scene(e); }, false);
     // Start as a player does, so the tutorial and start panel are gone.
     if (!bench::press(state, *engine, "Okay")) {
         return;
