@@ -17,10 +17,14 @@ nlohmann::json dump_object(GameObject& g) {
     const Vec3 p = g.transform().position();
     j["position"] = {p.x, p.y, p.z};
     nlohmann::json comps = nlohmann::json::array();
+    // Beside the names, so an object with two of a kind (two outlines) says which one is on.
+    nlohmann::json enabled = nlohmann::json::array();
     for (const auto& c : g.components()) {
         comps.push_back(c->type_name());
+        enabled.push_back(c->enabled());
     }
     j["components"] = comps;
+    j["enabled"] = enabled;
     if (const Text* t = g.get_component<Text>()) {
         j["text"] = t->text;
     }

@@ -7,7 +7,8 @@
 namespace pp {
 
 // The loaded scenes' object trees: per object its name, tag, layer, active flag, world
-// position, component type names and children; the text of a label and the fill of an image.
+// position, component type names and whether each is enabled, and children; the text of a
+// label and the fill of an image.
 nlohmann::json dump_scenes(Engine& engine);
 
 }  // namespace pp

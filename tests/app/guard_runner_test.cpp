@@ -126,11 +126,20 @@ Vec visible_point(const Vec& loser, const Field& f) {
     return Vec{loser[0], 1.5, loser[2]};
 }
 
+// Where a day's guard stands and the point the closed scope looks at.
+struct Post {
+    Vec at;
+    Vec rest_target;
+};
+constexpr Post k_day1_post{k_post, k_rest_target};
+
 // The script lines of one shot at `target` from the closed scope at time `at`: hold, drag, release.
-std::string shot_at(const Vec& target, double at) {
-    const auto [rest_yaw, rest_pitch] = angles(minus(k_rest_target, k_post));
-    const auto [yaw, pitch] = angles(minus(target, k_post));
-    const double x = 0.5 + (yaw - rest_yaw) / k_sensitivity / k_width;
+std::string shot_at(const Vec& target, double at, const Post& post = k_day1_post) {
+    const auto [rest_yaw, rest_pitch] = angles(minus(post.rest_target, post.at));
+    const auto [yaw, pitch] = angles(minus(target, post.at));
+    // Day 2's guard looks along -z, where the yaw turns over from 180 to -180.
+    const double turn = std::remainder(yaw - rest_yaw, 360.0);
+    const double x = 0.5 + turn / k_sensitivity / k_width;
     const double y = 0.5 - (pitch - rest_pitch) / k_sensitivity / k_height;
     char lines[200];
     std::snprintf(lines, sizeof lines, "%.3f down 0.5 0.5\n%.3f move %.5f %.5f\n%.3f up %.5f %.5f\n", at,
@@ -271,6 +280,250 @@ TEST(GuardChainRunner, TryingAgainReloadsAndAsksForAnAd) {
     }
     EXPECT_EQ(loads, 2);
     EXPECT_GT(r.trace_time("Showing interstitial ad."), 8.9);
+}
+
+// Days 2 and 3. The scenes' layouts with their default sizes: day 2's tower stands past the far end
+// of six steps 4.5 m apart and looks at the bridge 40 % along; day 3's looks at the crowd's middle.
+constexpr Post k_day2_post{{0.0, 26.0, 44.5}, {0.0, 12.0, 9.0}};
+constexpr Post k_day3_post{{0.0, 16.0, -14.0}, {0.0, 0.0, 6.0}};
+
+struct LaterDay {
+    const char* scene;
+    Post post;
+    const char* character;  // the component every contestant of the day carries
+};
+const LaterDay k_day2{"guard_day2", k_day2_post, "RacerController"};
+const LaterDay k_day3{"guard_day3", k_day3_post, "Character_Gameplay_3"};
+
+struct Contestant {
+    std::string name;
+    Vec at;               // the feet
+    bool marked = false;  // the red outline, a loser still standing
+    bool winner = false;  // day 3's gold outline
+};
+
+struct DayField {
+    std::vector<Contestant> standing;  // alive and in the scene
+    bool success = false;
+    bool failed = false;
+};
+
+// The contestant's outlines, in the order the scenes add them: the loser's red one first, day 3's
+// gold one second.
+void outlines(const nlohmann::json& node, bool& first, bool& second) {
+    int seen = 0;
+    const auto& names = node["components"];
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == "Outline") {
+            (seen++ == 0 ? first : second) = node["enabled"][i].get<bool>();
+        }
+    }
+}
+
+void collect_day(const nlohmann::json& node, const LaterDay& day, DayField& f) {
+    if (node.is_array()) {
+        for (const auto& n : node)
+            collect_day(n, day, f);
+        return;
+    }
+    if (!node.is_object())
+        return;
+    const std::string name = node.value("name", "");
+    if (name == "SuccesMenu")
+        f.success = node.value("active", false);
+    if (name == "FailedMenu")
+        f.failed = node.value("active", false);
+    const auto comps = node.value("components", nlohmann::json::array());
+    // A shot contestant is tagged "Player"; day 2's racers wait inactive for their turn.
+    if (std::find(comps.begin(), comps.end(), day.character) != comps.end() &&
+        node.value("tag", "") == "Racer" && node.value("active", false)) {
+        Contestant c;
+        c.name = name;
+        const auto& p = node["position"];
+        c.at = Vec{p[0].get<double>(), p[1].get<double>(), p[2].get<double>()};
+        outlines(node, c.marked, c.winner);
+        f.standing.push_back(c);
+    }
+    for (const char* key : {"scenes", "objects", "children"}) {
+        if (node.contains(key))
+            collect_day(node[key], day, f);
+    }
+}
+
+DayField read_day(const GameRun& r, const LaterDay& day) {
+    DayField f;
+    collect_day(dump_of(r.out), day, f);
+    return f;
+}
+
+// Whether the segment from `a` to `b` passes within reach of the body standing at `feet` (0.45 m
+// around its upright axis, which covers its box however it is turned).
+bool passes_body(const Vec& a, const Vec& b, const Vec& feet) {
+    for (int i = 0; i <= 200; ++i) {
+        const double s = i / 200.0;
+        const Vec p{a[0] + (b[0] - a[0]) * s, a[1] + (b[1] - a[1]) * s, a[2] + (b[2] - a[2]) * s};
+        if (p[1] >= feet[1] && p[1] <= feet[1] + 1.8 && std::hypot(p[0] - feet[0], p[2] - feet[2]) < 0.45) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A point of `c`'s body that the guard at `post` sees past everyone else standing.
+Vec clear_point(const Contestant& c, const DayField& f, const Post& post) {
+    for (double y : {1.3, 1.5, 1.1, 0.8, 1.65}) {
+        const Vec t{c.at[0], c.at[1] + y, c.at[2]};
+        bool clear = true;
+        for (const Contestant& o : f.standing) {
+            clear = clear && (o.name == c.name || !passes_body(post.at, t, o.at));
+        }
+        if (clear)
+            return t;
+    }
+    return Vec{c.at[0], c.at[1] + 1.3, c.at[2]};
+}
+
+GameRun play_day(const LaterDay& day, const std::string& script, double seconds, int seed,
+                 const TempDir& data) {
+    return run_game({"--headless", "--scene", day.scene, "--seconds", std::to_string(seconds), "--seed",
+                     std::to_string(seed), "--data", data.str(), "--input", data.write("guard.txt", script),
+                     "--trace", "--dump"});
+}
+
+// A careful guard of day 2 or 3: it looks again every `look` seconds and shoots each contestant
+// with a red outline, in clear view, and nobody else. Each look replays the script so far, so
+// the script is the same on every run of a seed.
+Outcome careful_guard_of(const LaterDay& day, int seed, double limit) {
+    constexpr double look = 2.0;
+    TempDir data;
+    std::string script = "0.5 press TapToStart\n";
+    double t = 0.5;
+    while (t < limit) {
+        t += look;
+        const DayField f = read_day(play_day(day, script, t, seed, data), day);
+        if (f.success || f.failed)
+            break;
+        for (const Contestant& c : f.standing) {
+            if (c.marked) {
+                script += shot_at(clear_point(c, f, day.post), t, day.post);
+                t += 1.3;  // the scope closes a second after a hit
+            }
+        }
+    }
+    const GameRun r = play_day(day, script, t + 2.0, seed, data);
+    const DayField f = read_day(r, day);
+    return Outcome{f.success, f.failed, r.trace_time("Failed") >= 0.0, t};
+}
+
+struct DayCase {
+    const LaterDay* day;
+    double limit;     // the guard gives up after this many seconds
+    int most_losses;  // seeds of 1-20 the day may be lost on
+};
+
+class GuardLaterDayRunner : public ::testing::TestWithParam<DayCase> {};
+
+TEST_P(GuardLaterDayRunner, ACarefulGuardWinsOnEverySeed) {
+    const DayCase& c = GetParam();
+    std::vector<std::future<Outcome>> runs;
+    for (int seed = 1; seed <= 20; ++seed) {
+        runs.push_back(std::async(std::launch::async, careful_guard_of, *c.day, seed, c.limit));
+    }
+    for (int seed = 1; seed <= 20; ++seed) {
+        const Outcome o = runs[static_cast<std::size_t>(seed - 1)].get();
+        EXPECT_TRUE(o.success) << "seed " << seed << ", looked last at " << o.at;
+        EXPECT_FALSE(o.failed) << "seed " << seed;
+        EXPECT_FALSE(o.failed_line) << "seed " << seed;
+    }
+}
+
+// Nobody shot, the day never ends: someone marked stands and holds it.
+TEST_P(GuardLaterDayRunner, AGuardWhoNeverFiresNeverSucceeds) {
+    const DayCase& c = GetParam();
+    for (int seed : {1, 2, 3}) {
+        TempDir data;
+        const DayField f =
+            read_day(play_day(*c.day, "0.5 press TapToStart\n", 2.0 * c.limit, seed, data), *c.day);
+        EXPECT_FALSE(f.success) << "seed " << seed;
+        EXPECT_FALSE(f.failed) << "seed " << seed;
+        EXPECT_TRUE(
+            std::any_of(f.standing.begin(), f.standing.end(), [](const Contestant& x) { return x.marked; }))
+            << "seed " << seed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, GuardLaterDayRunner,
+                         ::testing::Values(DayCase{&k_day2, 120.0}, DayCase{&k_day3, 200.0}),
+                         [](const auto& test_case) { return std::string(test_case.param.day->scene); });
+
+// The first time, looking every `step` seconds from `from`, that `pick` finds someone in a run
+// without shots; the time and the contestant.
+template <class Pick>
+std::pair<double, Contestant> first_seen(const LaterDay& day, int seed, double from, double until,
+                                         double step, Pick pick) {
+    TempDir data;
+    for (double t = from; t < until; t += step) {
+        const DayField f = read_day(play_day(day, "0.5 press TapToStart\n", t, seed, data), day);
+        for (const Contestant& c : f.standing) {
+            if (pick(c))
+                return {t, c};
+        }
+    }
+    return {-1.0, Contestant{}};
+}
+
+// Fails the day with one shot at `target` at `at`; the failure comes with the release.
+void expect_shot_fails(const LaterDay& day, int seed, const DayField& field, const Contestant& target,
+                       double at) {
+    TempDir data;
+    const std::string script =
+        "0.5 press TapToStart\n" + shot_at(clear_point(target, field, day.post), at, day.post);
+    const GameRun r = play_day(day, script, at + 2.0, seed, data);
+    EXPECT_NEAR(r.trace_time("Failed"), at + 0.2, 0.02) << target.name;
+    const DayField f = read_day(r, day);
+    EXPECT_TRUE(f.failed);
+    EXPECT_FALSE(f.success);
+}
+
+// Day 2: a racer who landed on the safe glass, shot in the second it waits there before its next
+// jump. On the glass a racer stands at its top, 12 m up; in the air it is higher.
+TEST(GuardDay2Runner, AShotAtARacerOnTheSafeGlassFailsTheDay) {
+    int tried = 0;
+    for (int seed = 1; seed <= 8 && tried < 2; ++seed) {
+        auto on_glass = [](const Contestant& c) {
+            return c.at[2] > -1.5 && std::fabs(c.at[1] - 12.0) < 0.05;
+        };
+        const auto [t, racer] = first_seen(k_day2, seed, 3.0, 12.0, 0.25, on_glass);
+        ASSERT_GT(t, 0.0) << "seed " << seed;
+        // Landed, unmarked and still there when the shot is released.
+        TempDir data;
+        const DayField f = read_day(play_day(k_day2, "0.5 press TapToStart\n", t + 0.35, seed, data), k_day2);
+        const auto same = std::find_if(f.standing.begin(), f.standing.end(),
+                                       [&](const Contestant& c) { return c.name == racer.name; });
+        ASSERT_NE(same, f.standing.end());
+        ASSERT_EQ(same->at, racer.at) << "seed " << seed << ": looked too late";
+        if (same->marked)
+            continue;  // it landed on the wrong glass
+        ++tried;
+        expect_shot_fails(k_day2, seed, f, *same, t + 0.1);
+    }
+    EXPECT_GT(tried, 0);
+}
+
+// Day 3: one of the crowd before anyone is picked, and a winner in gold.
+TEST(GuardDay3Runner, AShotAtAnyoneButALoserFailsTheDay) {
+    TempDir data;
+    const DayField start = read_day(play_day(k_day3, "0.5 press TapToStart\n", 2.0, 1, data), k_day3);
+    ASSERT_FALSE(start.standing.empty());
+    EXPECT_TRUE(std::none_of(start.standing.begin(), start.standing.end(),
+                             [](const Contestant& c) { return c.marked || c.winner; }));
+    expect_shot_fails(k_day3, 1, start, start.standing.front(), 2.0);
+    const auto [t, winner] =
+        first_seen(k_day3, 1, 15.0, 60.0, 0.5, [](const Contestant& c) { return c.winner; });
+    ASSERT_GT(t, 0.0);
+    EXPECT_FALSE(winner.marked);
+    const DayField then = read_day(play_day(k_day3, "0.5 press TapToStart\n", t, 1, data), k_day3);
+    expect_shot_fails(k_day3, 1, then, winner, t);
 }
 
 }  // namespace
