@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/core/log.h"
 #include "engine/ui/ui_system.h"
 
 namespace pp {
@@ -15,6 +16,8 @@ bool to_double(const std::string& s, double& out) {
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc{} && ptr == s.data() + s.size() && std::isfinite(out);
 }
+
+constexpr std::size_t k_max_name_bytes = 64;
 
 std::string trim_comment(const std::string& line) {
     const auto hash = line.find('#');
@@ -39,18 +42,22 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
             continue;
         }
         auto fail = [&](const std::string& why) {
-            error = label + ":" + std::to_string(number) + ": " + why;
+            error = escape_text(label, 200) + ":" + std::to_string(number) + ": " + why;
             return std::nullopt;
         };
         ScriptEvent e;
         e.line = number;
         if (!to_double(w[0], e.time) || e.time < 0.0) {
-            return fail("the time \"" + w[0] + "\" is not a number of seconds of 0 or more");
+            return fail("the time " + quote_text(w[0]) + " is not a number of seconds of 0 or more");
         }
         if (w.size() < 2) {
             return fail("an action is missing after the time");
         }
         const std::string& action = w[1];
+        // Names reach messages and the trace: keep them printable and short.
+        auto plain_name = [&](const std::string& name) {
+            return name.size() <= k_max_name_bytes && escape_text(name) == name;
+        };
         auto need = [&](std::size_t args) { return w.size() == args + 2; };
         auto point = [&](float& x, float& y, bool fraction) {
             double a = 0.0;
@@ -67,7 +74,7 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
         };
         if (action == "down" || action == "up" || action == "move" || action == "tap") {
             if (!need(2) || !point(e.x, e.y, true)) {
-                return fail("\"" + action + "\" needs X Y, fractions of the screen from 0 to 1");
+                return fail(quote_text(action) + " needs X Y, fractions of the screen from 0 to 1");
             }
             e.kind = action == "down"   ? ScriptEvent::Kind::Down
                      : action == "up"   ? ScriptEvent::Kind::Up
@@ -82,6 +89,10 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
             if (!need(2) || (w[3] != "down" && w[3] != "up")) {
                 return fail("\"key\" needs NAME down|up");
             }
+            if (!plain_name(w[2])) {
+                return fail("the key name " + quote_text(w[2]) +
+                            " holds control characters or is over 64 bytes");
+            }
             e.kind = ScriptEvent::Kind::Key;
             e.name = w[2];
             std::transform(e.name.begin(), e.name.end(), e.name.begin(),
@@ -91,22 +102,26 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
             if (!need(1)) {
                 return fail("\"press\" needs the NAME of a user-interface element");
             }
+            if (!plain_name(w[2])) {
+                return fail("the element name " + quote_text(w[2]) +
+                            " holds control characters or is over 64 bytes");
+            }
             e.kind = ScriptEvent::Kind::Press;
             e.name = w[2];
         } else if (action == "rclick" || action == "pause" || action == "resume") {
             if (!need(0)) {
-                return fail("\"" + action + "\" takes no arguments");
+                return fail(quote_text(action) + " takes no arguments");
             }
             e.kind = action == "rclick"  ? ScriptEvent::Kind::RClick
                      : action == "pause" ? ScriptEvent::Kind::Pause
                                          : ScriptEvent::Kind::Resume;
         } else {
-            return fail("unknown action \"" + action + "\"");
+            return fail("unknown action " + quote_text(action));
         }
         events.push_back(std::move(e));
     }
     if (in.bad()) {
-        error = label + ": cannot be read";
+        error = quote_text(label) + ": cannot be read";
         return std::nullopt;
     }
     std::stable_sort(events.begin(), events.end(),
@@ -174,7 +189,7 @@ bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& erro
             case ScriptEvent::Kind::Press: {
                 std::string why;
                 if (!engine.system<UiSystem>().press(e.name, why)) {
-                    error = m_label + ":" + std::to_string(e.line) + ": " + why;
+                    error = escape_text(m_label, 200) + ":" + std::to_string(e.line) + ": " + why;
                     return false;
                 }
                 break;

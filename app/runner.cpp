@@ -2,22 +2,31 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <random>
+#include <sstream>
 
 #include "app/dump.h"
 #include "app/input_script.h"
 #include "app/options.h"
 #include "app/window_loop.h"
+#include "engine/core/read_file.h"
 #include "engine/storage/settings_store.h"
 #include "scenes/scene_list.h"
 
 namespace pp {
 
 namespace {
+
+// Scripts are written by hand or by the soak tool; a million events fit well under this.
+constexpr std::size_t k_max_script_bytes = 16 * 1024 * 1024;
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "playground-peril: %s\n", message.c_str());
@@ -32,6 +41,27 @@ std::filesystem::path default_data_dir() {
     std::filesystem::path p = pref;
     SDL_free(pref);
     return p;
+}
+
+// Finds an unwritable picture path before the run rather than after it. A file that was not
+// there is removed again, so a refused run leaves nothing behind.
+bool check_writable(const std::string& path, std::string& error) {
+    const bool existed = ::access(path.c_str(), F_OK) == 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot write the screenshot " + quote_text(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    if (!existed) {
+        ::unlink(path.c_str());
+    }
+    return true;
+}
+
+std::uint64_t pick_seed() {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
 }
 
 std::optional<int> resolve_scene(const SceneList& list, const std::string& text) {
@@ -79,10 +109,11 @@ int run_program(const std::vector<std::string>& args) {
     // Everything that can be wrong with the command line is checked before the store is touched.
     std::unique_ptr<ScriptPlayer> script;
     if (!o.input_file.empty()) {
-        std::ifstream in(o.input_file);
-        if (!in) {
-            return fail("cannot read the input file " + o.input_file);
+        std::string text;
+        if (!read_file_limited(o.input_file, k_max_script_bytes, text, error)) {
+            return fail("input file: " + error);
         }
+        std::istringstream in(text);
         auto events = parse_input_script(in, o.input_file, error);
         if (!events) {
             return fail(error);
@@ -97,7 +128,7 @@ int run_program(const std::vector<std::string>& args) {
     register_scenes(scenes);
     const auto start_scene = resolve_scene(scenes, o.scene);
     if (!start_scene) {
-        return fail("no scene \"" + o.scene + "\" in the scene list (see --list-scenes)");
+        return fail("no scene " + quote_text(o.scene) + " in the scene list (see --list-scenes)");
     }
     if (o.list_scenes) {
         for (int i = 0; i < scenes.count(); ++i) {
@@ -108,8 +139,13 @@ int run_program(const std::vector<std::string>& args) {
     if (o.headless && !o.screenshot.empty()) {
         return fail("--screenshot draws in a window: leave out --headless (use xvfb-run without a display)");
     }
+    if (!o.screenshot.empty() && !check_writable(o.screenshot, error)) {
+        return fail(error);
+    }
 
-    eo.seed = o.seed;
+    // A run without --seed still gets a known seed, so it can be played again.
+    const std::uint64_t seed = o.seed ? *o.seed : pick_seed();
+    eo.seed = seed;
     eo.headless = o.headless;
     eo.data_dir = o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
     // The window opens before the engine and closes after it, so GL objects of the engine's
@@ -125,9 +161,12 @@ int run_program(const std::vector<std::string>& args) {
         }
     }
     Engine engine(std::move(eo));
+    // Both sinks print the start-up lines (the store's) that came before them.
+    engine.log().set_console(stderr);
     if (o.trace) {
         engine.log().set_trace(stdout);
     }
+    engine.log().event("seed " + std::to_string(seed));
     engine.scene_list() = scenes;
     engine.set_debug_keys(o.debug_keys_given ? o.debug_keys : o.headless);
     engine.set_screen_size(Vec2{static_cast<float>(o.width), static_cast<float>(o.height)});
@@ -154,7 +193,7 @@ int run_program(const std::vector<std::string>& args) {
     }
     if (o.dump_settings) {
         for (const auto& [key, value] : engine.settings().entries()) {
-            std::printf("%s=%s\n", key.c_str(), value.c_str());
+            std::printf("%s=%s\n", escape_text(key).c_str(), escape_text(value).c_str());
         }
     }
     std::fflush(stdout);

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libglm-dev libbullet-dev librecast-dev
-  libopenal-dev libsqlite3-dev zlib1g-dev nlohmann-json3-dev libtweeny-dev
+  libopenal-dev libsqlite3-dev libpng-dev nlohmann-json3-dev libtweeny-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   xvfb xauth xdotool libgl1-mesa-dri libglx-mesa0 libegl-mesa0 fonts-dejavu-core
   imagemagick sox

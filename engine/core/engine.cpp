@@ -783,6 +783,12 @@ void Engine::frame(double dt) {
         m_pending_load.reset();
         perform_scene_load(index);
     }
+    // Settings that a full or failing disk refused are tried again about once a second, so a
+    // short outage loses nothing even when the game writes nothing new.
+    if (m_settings && m_settings->pending_writes() > 0 && m_unscaled_time >= m_next_store_retry) {
+        m_next_store_retry = m_unscaled_time + 1.0;
+        (void)m_settings->retry_pending();
+    }
 }
 
 void Engine::simulate(double seconds, double dt) {

@@ -249,6 +249,7 @@ class Engine {
     std::vector<std::pair<int, std::function<void(bool)>>> m_pause_listeners;
     int m_next_listener = 1;
     Vec2 m_screen_size{540.0f, 960.0f};
+    double m_next_store_retry = 0.0;
     // The log's clock, readable from a worker thread.
     std::atomic<double> m_log_time{0.0};
 };
