@@ -60,12 +60,14 @@ bool invisible(char32_t cp) {
 
 std::string escape_text(std::string_view text, std::size_t max_bytes) {
     static const char* hex = "0123456789abcdef";
-    const bool cut = max_bytes > 0 && text.size() > max_bytes;
-    const std::string_view kept = cut ? text.substr(0, max_bytes) : text;
+    bool cut = false;
     std::string out;
-    out.reserve(kept.size());
-    for (std::size_t i = 0; i < kept.size();) {
-        const auto c = static_cast<unsigned char>(kept[i]);
+    for (std::size_t i = 0; i < text.size();) {
+        if (max_bytes > 0 && out.size() >= max_bytes) {
+            cut = true;
+            break;
+        }
+        const auto c = static_cast<unsigned char>(text[i]);
         if (c == '\\') {
             out += "\\\\";
         } else if (c == '\n') {
@@ -82,7 +84,7 @@ std::string escape_text(std::string_view text, std::size_t max_bytes) {
             out += static_cast<char>(c);
         } else {
             char32_t cp = 0;
-            const std::size_t n = decode_utf8(kept, i, cp);
+            const std::size_t n = decode_utf8(text, i, cp);
             if (n == 0) {
                 out += "\\x";
                 out += hex[c >> 4];
@@ -94,7 +96,7 @@ std::string escape_text(std::string_view text, std::size_t max_bytes) {
                 i += n;
                 continue;
             } else {
-                out.append(kept.substr(i, n));
+                out.append(text.substr(i, n));
                 i += n;
                 continue;
             }
