@@ -70,12 +70,6 @@ std::string escape_text(std::string_view text, std::size_t max_bytes) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == '\\') {
             out += "\\\\";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
         } else if (c < 0x20 || c == 0x7f) {
             out += "\\x";
             out += hex[c >> 4];

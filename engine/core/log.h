@@ -53,7 +53,7 @@ class Log {
 
 // Text from outside (a file, a command line, a store) made fit for one line of a message: control
 // characters, invalid UTF-8 and invisible or direction-changing characters become escapes
-// (\n, \x1b, \u{202e}) and a backslash is doubled. Once the escaped text reaches `max_bytes` the
+// (\x0a, \x1b, \u{202e}) and a backslash is doubled. Once the escaped text reaches `max_bytes` the
 // rest is cut and "..." marks it; a `max_bytes` of 0 keeps the whole text.
 std::string escape_text(std::string_view text, std::size_t max_bytes = 0);
 // escape_text in double quotes, cut at 80 bytes: the form in which error messages echo input.

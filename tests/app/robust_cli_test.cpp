@@ -188,8 +188,8 @@ TEST(CommandLine, DumpedSettingsAreOneLineEachWithControlCharactersEscaped) {
     const GameRun r = run_game({"--headless", "--seconds", "0", "--data", data.str(), "--set-string",
                                 "note=two\nlines", "--set-string", "k\x1b[31m=\tx\\y", "--dump-settings"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.has_line("note=two\\nlines")) << r.out;
-    EXPECT_TRUE(r.has_line("k\\x1b[31m=\\tx\\\\y")) << r.out;
+    EXPECT_TRUE(r.has_line("note=two\\x0alines")) << r.out;
+    EXPECT_TRUE(r.has_line("k\\x1b[31m=\\x09x\\\\y")) << r.out;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
 }
 
