@@ -64,6 +64,21 @@ std::uint64_t pick_seed() {
     return (static_cast<std::uint64_t>(device()) << 32) ^ device();
 }
 
+void (*g_before_window_closes)() = nullptr;
+
+// Runs the hook when it goes out of scope: declared between the window and the engine, that is
+// after the engine's end and before the window's.
+struct BeforeWindowCloses {
+    BeforeWindowCloses() = default;
+    BeforeWindowCloses(const BeforeWindowCloses&) = delete;
+    BeforeWindowCloses& operator=(const BeforeWindowCloses&) = delete;
+    ~BeforeWindowCloses() {
+        if (g_before_window_closes) {
+            g_before_window_closes();
+        }
+    }
+};
+
 std::optional<int> resolve_scene(const SceneList& list, const std::string& text) {
     if (text.empty()) {
         return 0;
@@ -93,6 +108,10 @@ int run_headless(Engine& engine, const Options& o, ScriptPlayer* script) {
 }
 
 }  // namespace
+
+void set_before_window_closes(void (*hook)()) {
+    g_before_window_closes = hook;
+}
 
 int run_program(const std::vector<std::string>& args) {
     std::string error;
@@ -160,6 +179,7 @@ int run_program(const std::vector<std::string>& args) {
             return 1;
         }
     }
+    const BeforeWindowCloses before_window_closes;
     Engine engine(std::move(eo));
     // Both sinks print the start-up lines (the store's) that came before them.
     engine.log().set_console(stderr);
