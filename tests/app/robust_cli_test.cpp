@@ -217,7 +217,8 @@ TEST(Readme, EveryBuildPathItNamesIsBuiltByACommandBeforeItAndEveryFileExists) {
     const auto commands = readme_commands();
     ASSERT_FALSE(commands.empty());
     const std::regex build_dir("build/([a-z]+)/");
-    const std::regex file(R"(((scripts|services|tools|\.ci)/[A-Za-z0-9_./-]+))");
+    // Paths of the tree, as words of their own (not the tails of build paths).
+    const std::regex file(R"((^|\s)((scripts|services|tools|tests|\.ci)/[A-Za-z0-9_./-]+))");
     std::string built;
     for (const auto& c : commands) {
         if (c.rfind("cmake ", 0) == 0) {
@@ -229,7 +230,7 @@ TEST(Readme, EveryBuildPathItNamesIsBuiltByACommandBeforeItAndEveryFileExists) {
                 << c << ": no command before it builds build/" << (*it)[1];
         }
         for (auto it = std::sregex_iterator(c.begin(), c.end(), file); it != std::sregex_iterator(); ++it) {
-            EXPECT_TRUE(std::filesystem::exists(std::string(PP_SOURCE_DIR) + "/" + (*it)[1].str())) << c;
+            EXPECT_TRUE(std::filesystem::exists(std::string(PP_SOURCE_DIR) + "/" + (*it)[2].str())) << c;
         }
     }
 }
@@ -237,10 +238,13 @@ TEST(Readme, EveryBuildPathItNamesIsBuiltByACommandBeforeItAndEveryFileExists) {
 TEST(Readme, ItsGameCommandsRunWithTheirOptions) {
     int run = 0;
     for (const auto& c : readme_commands()) {
-        const auto at = c.find("app/playground-peril");
-        if (c.rfind("build/", 0) != 0 || at == std::string::npos) {
+        const std::string program = c.substr(0, c.find(' '));
+        const std::string name = "app/playground-peril";
+        if (program.rfind("build/", 0) != 0 || program.size() < name.size() ||
+            program.compare(program.size() - name.size(), name.size(), name) != 0) {
             continue;
         }
+        const auto at = c.find(name);
         std::vector<std::string> args;
         std::istringstream words(c.substr(at + std::string("app/playground-peril").size()));
         TempDir data;
