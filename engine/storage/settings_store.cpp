@@ -21,6 +21,11 @@ std::string timestamp() {
     return buf;
 }
 
+// A path as a message shows it: on one line, whatever the command line gave.
+std::string shown(const std::filesystem::path& p) {
+    return escape_text(p.string(), 400);
+}
+
 // A name beside the store that no file holds yet.
 std::filesystem::path aside_name(const std::filesystem::path& file) {
     const std::string base = file.string() + ".damaged-" + timestamp();
@@ -72,7 +77,7 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
     const std::filesystem::path file = data_dir / k_file_name;
     std::string error;
     if (ec) {
-        log.error("cannot create the data folder " + data_dir.string() + " (" + ec.message() +
+        log.error("cannot create the data folder " + shown(data_dir) + " (" + ec.message() +
                   "): progress is not being saved in this run");
         return store;
     }
@@ -84,7 +89,7 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
     store->m_values.clear();
     const bool file_exists = std::filesystem::exists(file, ec);
     if (!file_exists) {
-        log.error("cannot create the settings store " + file.string() + " (" + error +
+        log.error("cannot create the settings store " + shown(file) + " (" + error +
                   "): progress is not being saved in this run");
         return store;
     }
@@ -93,20 +98,19 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
         // next launch with the cause gone finds the progress.
         std::string read_error;
         if (store->read_only_load(file, read_error)) {
-            log.error("the settings store " + file.string() + " cannot be written (" + error +
+            log.error("the settings store " + shown(file) + " cannot be written (" + error +
                       "): its settings were read, but progress is not being saved in this run");
         } else {
             store->m_values.clear();
-            log.error("the settings store " + file.string() + " cannot be opened (" + error +
-                      "; reading it: " + read_error +
-                      "): the run starts on defaults and progress is not being saved");
+            log.error("the settings store " + shown(file) + " cannot be opened (" + error + "; reading it: " +
+                      read_error + "): the run starts on defaults and progress is not being saved");
         }
         return store;
     }
     const std::filesystem::path aside = aside_name(file);
     std::filesystem::rename(file, aside, ec);
     if (ec) {
-        log.error("the settings store " + file.string() + " is damaged (" + error +
+        log.error("the settings store " + shown(file) + " is damaged (" + error +
                   ") and cannot be moved aside (" + ec.message() +
                   "): progress is not being saved in this run");
         return store;
@@ -123,13 +127,13 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
     if (!store->open_file(file, second_error, second_damaged)) {
         store->close();
         store->m_values.clear();
-        log.error("the settings store " + file.string() + " was damaged (" + error + ") and was kept as " +
-                  aside.string() + "; a fresh store cannot be created (" + second_error +
+        log.error("the settings store " + shown(file) + " was damaged (" + error + ") and was kept as " +
+                  shown(aside) + "; a fresh store cannot be created (" + second_error +
                   "): progress is not being saved in this run");
         return store;
     }
-    log.error("the settings store " + file.string() + " was damaged (" + error + "); it was kept as " +
-              aside.string() + " and a fresh store was started");
+    log.error("the settings store " + shown(file) + " was damaged (" + error + "); it was kept as " +
+              shown(aside) + " and a fresh store was started");
     return store;
 }
 
@@ -310,7 +314,7 @@ bool SettingsStore::flush(std::string& error) {
     const std::size_t saved = m_pending.size();
     m_pending.clear();
     if (m_outage_reported && m_log) {
-        m_log->info("settings store: writes reach " + m_path.string() + " again; " + std::to_string(saved) +
+        m_log->info("settings store: writes reach " + shown(m_path) + " again; " + std::to_string(saved) +
                     " pending change(s) saved");
     }
     m_outage_reported = false;
@@ -339,7 +343,7 @@ void SettingsStore::commit(std::string_view key, std::optional<Value> value) {
     }
     ++m_failed_writes;
     if (!m_outage_reported && m_log) {
-        m_log->error("settings store " + m_path.string() + ": a write failed (" + error +
+        m_log->error("settings store " + shown(m_path) + ": a write failed (" + error +
                      "): the new value is kept in memory and written again when the store takes writes");
     }
     m_outage_reported = true;

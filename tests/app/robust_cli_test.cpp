@@ -183,6 +183,18 @@ TEST(CommandLine, ErrorsReachStandardErrorAndTheTraceShowsTheStartUpFromItsFirst
     EXPECT_NE(traced.err.find("ERROR the settings store"), std::string::npos) << traced.err;
 }
 
+TEST(CommandLine, AStoreMessageShowsAFolderNameWithControlCharactersOnOneLine) {
+    TempDir root;
+    const auto data = root.path() / "odd\nname\x1b[2J";
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "settings.sqlite3") << "not a store at all, just some text";
+    const GameRun r = run_game({"--headless", "--seconds", "0", "--data", data.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("odd\\x0aname\\x1b[2J"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
 TEST(CommandLine, DumpedSettingsAreOneLineEachWithControlCharactersEscaped) {
     TempDir data;
     const GameRun r = run_game({"--headless", "--seconds", "0", "--data", data.str(), "--set-string",
