@@ -1,5 +1,6 @@
 #include "app/dump.h"
 
+#include "engine/render/mesh_renderer.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
@@ -25,6 +26,9 @@ nlohmann::json dump_object(GameObject& g) {
     }
     if (const Image* i = g.get_component<Image>()) {
         j["fill"] = i->fill_amount();
+    }
+    if (const MeshRenderer* r = g.get_component<MeshRenderer>(); r && r->shared_material()) {
+        j["material"] = r->shared_material()->name;
     }
     nlohmann::json children = nlohmann::json::array();
     for (GameObject* child : g.transform().children()) {

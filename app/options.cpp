@@ -75,6 +75,10 @@ Options:
   --at S                the simulated second of the screenshot (not after --seconds)
   --size WxH            window size in pixels, 64 to 8192 each (default 540x960)
   --debug-keys          turn on the debug keys (A resets, N raises the level; on when headless)
+  --render-scale auto|R in a window, draw the 3D world at this share of the screen's size, 0.25
+                        to 1 (default: chosen from the frame time, except on a software renderer
+                        and for --screenshot, which draw at the full size; auto chooses it anyway)
+  --frame-times FILE    in a window, write one line of timings per shown frame to FILE at exit
   -h, --help            print this help and exit
 
 Input script (--input): one event a line, "TIME ACTION ARGS"; TIME is in simulated seconds,
@@ -211,6 +215,24 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 error = "--size needs WIDTHxHEIGHT in pixels (64 to 8192), not " + quote_text(v);
                 return std::nullopt;
             }
+        } else if (a == "--frame-times") {
+            if (!value(o.frame_times))
+                return std::nullopt;
+        } else if (a == "--render-scale") {
+            if (!value(v))
+                return std::nullopt;
+            double scale = 0.0;
+            if (v == "auto") {
+                o.render_scale = 0.0f;
+                o.render_scale_auto = true;
+            } else if (parse_double(v, scale) && scale >= 0.25 && scale <= 1.0) {
+                o.render_scale = static_cast<float>(scale);
+                o.render_scale_auto = false;
+            } else {
+                error =
+                    "--render-scale needs auto or a share of the screen from 0.25 to 1, not " + quote_text(v);
+                return std::nullopt;
+            }
         } else {
             error = "unknown option " + quote_text(a);
             return std::nullopt;
@@ -218,6 +240,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     }
     if (o.screenshot_at_given && o.screenshot.empty()) {
         error = "--at goes with --screenshot FILE.png";
+        return std::nullopt;
+    }
+    if (o.headless && (!o.frame_times.empty() || o.render_scale > 0.0f || o.render_scale_auto)) {
+        error = "--frame-times and --render-scale are for a window: leave out --headless";
         return std::nullopt;
     }
     if (!o.screenshot.empty() && !o.screenshot_at_given) {

@@ -5,14 +5,13 @@
 // budget of DESIGN.md run it on two cores:
 //   LP_NUM_THREADS=2 taskset -c 0,1 build/default/bench/redlight_window
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "bench/window_frames.h"
 #include "engine/render/gl/offscreen.h"
 #include "engine/render/render_system.h"
 #include "engine/render/ui/ui_renderer.h"
@@ -24,13 +23,6 @@
 namespace {
 
 using namespace pp;
-
-double process_cpu_ms() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
-}
 
 void BM_RedLightWindowFrame(benchmark::State& state) {
     std::string why;
@@ -68,7 +60,7 @@ void BM_RedLightWindowFrame(benchmark::State& state) {
     }
     gl->finish();
     std::vector<double> ms;
-    const double cpu_before = process_cpu_ms();
+    const double cpu_before = bench::process_cpu_ms();
     for (auto _ : state) {
         // Stop before the red light so the runner lives through the whole measurement.
         if (ms.size() == 240) {
@@ -82,16 +74,7 @@ void BM_RedLightWindowFrame(benchmark::State& state) {
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    state.counters["cpu_ms"] = (process_cpu_ms() - cpu_before) / static_cast<double>(ms.size());
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) {
-        return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))];
-    };
-    state.counters["p50_ms"] = at(0.5);
-    state.counters["p99_ms"] = at(0.99);
-    const RenderStats s = engine.system<RenderSystem>().last_stats();
-    state.counters["draws"] = static_cast<double>(s.draw_calls);
-    state.counters["tris"] = static_cast<double>(s.triangles);
+    bench::report_frames(state, std::move(ms), cpu_before, engine);
 }
 // 600 frames: ten seconds of play, green and red.
 BENCHMARK(BM_RedLightWindowFrame)->Unit(benchmark::kMillisecond)->Iterations(600);

@@ -42,6 +42,17 @@ void build_boot_scene(Engine& e) {
     progress.percent = percent;
     progress.duration = loading::k_wait_before_ad + loading::k_wait_after_ad;
 
+    // The second mode: the guard's three days, entered from here at any moment of the loading.
+    button(
+        ui, "guard_mode", Rect{Vec2{0.0f, -620.0f}, Vec2{620.0f, 150.0f}}, "Guard mode",
+        [] {
+            Engine& engine = Engine::current();
+            if (!engine.scene_load_pending()) {
+                engine.load_scene("guard_day1");
+            }
+        },
+        Color{0.25f, 0.25f, 0.3f, 1});
+
     GameObject& start = e.create_object("startgameobj");
     start.add_component<startmygame>();
     start.set_active(false);

@@ -23,6 +23,10 @@ Rect centre(float x, float y, float w, float h) {
 Rect full() {
     return Rect{Vec2{0.0f}, Vec2{0.0f}, Vec2{0.0f}, Vec2{1.0f}};
 }
+// The whole screen but a strip along the bottom.
+Rect above(float bottom) {
+    return Rect{Vec2{0.0f, 0.5f * bottom}, Vec2{0.0f, -bottom}, Vec2{0.0f}, Vec2{1.0f}};
+}
 
 // Binds a button to an operation of the scene's manager, read through a handle so a button that
 // outlives its manager does nothing.
@@ -50,9 +54,11 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
 
     GameObject& root = canvas(e, "hud");
     hud.canvas = &root;
-    ui.LevelText = label(root, "LevelText", top(0.0f, -90.0f, 700.0f, 120.0f), "Level", 72);
+    // Everything in play sits in a strip along the top and in the corners under it, so the doll
+    // (in the middle of the screen's upper half) and her turn stay in clear view.
+    ui.LevelText = label(root, "LevelText", top(0.0f, -70.0f, 420.0f, 100.0f), "Level", 56);
 
-    GameObject& tries = element(root, "livechance", top(-400.0f, -90.0f, 220.0f, 130.0f));
+    GameObject& tries = element(root, "livechance", top(-400.0f, -75.0f, 220.0f, 120.0f));
     tries.add_component<livechance>();
     label(tries, "tries", Rect{Vec2{40.0f, 0.0f}, Vec2{120.0f, 120.0f}}, "3", 80);
     label(tries, "tries_caption", Rect{Vec2{-70.0f, 0.0f}, Vec2{120.0f, 60.0f}}, "Tries", 36);
@@ -82,10 +88,17 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
             button(start, "btnstartlvl5", start_rect, "Start", call(ui, &UiManager::btnstartlvl5), k_go);
             break;
         case LevelStart::OwnPanel:
-            button(start, o.start_button, start_rect, "Start", call(ui, &UiManager::btnstartlvl5), k_go);
+            // Without a name the level brings its start button elsewhere.
+            if (!o.start_button.empty()) {
+                button(start, o.start_button, start_rect, "Start", call(ui, &UiManager::btnstartlvl5), k_go);
+            }
             break;
+        case LevelStart::PlayerTap:
         case LevelStart::FirstTap: {
             label(start, "tap_hint", centre(0.0f, -250.0f, 900.0f, 120.0f), "Tap to start", 64);
+            if (o.start == LevelStart::PlayerTap) {
+                break;
+            }
             Button& b = button(start, "tap_to_start", full(), "", call(ui, &UiManager::btnstartlvl5),
                                Color{0.0f, 0.0f, 0.0f, 0.0f});
             if (Image* look = b.game_object().get_component<Image>()) {
@@ -96,24 +109,25 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
     }
 
     // Gameplay panel.
-    GameObject& play = stretch(root, "gameplaypanel");
+    // Above the bottom banner's strip: a control placed at the panel's bottom is never under the ad.
+    GameObject& play = element(root, "gameplaypanel", above(k_controls_bottom));
     hud.gameplaypanel = &play;
     ui.gameplaypanel = play;
-    ui.timershow = label(play, "timershow", top(380.0f, -90.0f, 240.0f, 130.0f),
-                         std::to_string(static_cast<int>(o.t)), 90);
+    ui.timershow = label(play, "timershow", top(400.0f, -75.0f, 220.0f, 120.0f),
+                         std::to_string(static_cast<int>(o.t)), 84);
     if (o.level_index == 0) {
-        Text& txtpr = label(play, "txtpr", top(0.0f, -230.0f, 700.0f, 100.0f), "", 60);
+        Text& txtpr = label(play, "txtpr", top(400.0f, -165.0f, 220.0f, 60.0f), "", 40);
         txtpr.rich = true;
         ui.txtpr = txtpr;
         GameObject& gauge =
-            panel(play, "red", top(60.0f, -340.0f, 680.0f, 40.0f), Color{0.9f, 0.15f, 0.2f, 1.0f});
+            panel(play, "red", top(0.0f, -150.0f, 560.0f, 24.0f), Color{0.9f, 0.15f, 0.2f, 1.0f});
         Image* gauge_image = gauge.get_component<Image>();
         gauge_image->fill_method = FillMethod::Horizontal;
         gauge_image->set_fill_amount(0.0f);
         ui.red = gauge;
         // The light: a green lamp shown from the first green phase on, and the red lamp drawn over it
         // from the doll's turn until the next green phase.
-        const Rect lamp = top(-420.0f, -300.0f, 120.0f, 120.0f);
+        const Rect lamp = top(-410.0f, -200.0f, 110.0f, 110.0f);
         GameObject& green = panel(play, "green", lamp, Color{0.15f, 0.85f, 0.3f, 1.0f});
         green.get_component<Image>()->ellipse = true;
         label(green, "green_label", Rect{Vec2{0.0f}, Vec2{120.0f, 60.0f}}, "GO", 44);
@@ -122,8 +136,8 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
         GameObject& red_light = panel(play, "redlightobj", lamp, Color{0.95f, 0.15f, 0.15f, 1.0f});
         red_light.get_component<Image>()->ellipse = true;
         label(red_light, "redlight_label", Rect{Vec2{0.0f}, Vec2{120.0f, 60.0f}}, "STOP", 36);
-        label(red_light, "redlight_banner", Rect{Vec2{480.0f, -120.0f}, Vec2{600.0f, 100.0f}}, "RED LIGHT",
-              64, Color{0.95f, 0.2f, 0.2f, 1.0f});
+        label(red_light, "redlight_banner", Rect{Vec2{410.0f, -5.0f}, Vec2{440.0f, 70.0f}}, "RED LIGHT", 52,
+              Color{0.95f, 0.2f, 0.2f, 1.0f});
         red_light.set_active(false);
         ui.redlightobj = red_light;
     }
@@ -137,8 +151,8 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
     button(win, "nextlvl", centre(0.0f, -250.0f, 560.0f, 170.0f), "Next level", call(ui, &UiManager::nextlvl),
            k_go);
     win.set_active(false);
-    // Over the win panel.
-    GameObject& effect = label(root, "wineffet", centre(0.0f, 650.0f, 1000.0f, 200.0f), "* * *", 120,
+    // Over the win panel, low on the screen: the doll stays in view while it shows.
+    GameObject& effect = label(root, "wineffet", centre(0.0f, -120.0f, 1000.0f, 180.0f), "* * *", 110,
                                Color{1.0f, 0.85f, 0.2f, 1.0f})
                              .game_object();
     effect.set_active(false);

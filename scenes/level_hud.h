@@ -14,14 +14,21 @@ enum class LevelStart {
     CountdownOnly,  // "btnstartlvl5"
     OwnPanel,       // the level brings its own start button (named in `start_button`)
     FirstTap,       // the level starts at the first tap (a full-screen "tap_to_start" while not built)
+    PlayerTap,      // the level's own player starts at the first tap and hides the panel: a hint only
 };
+
+// The height, in reference units from the screen's bottom, kept free for the bottom banner ad
+// (the full-width anchored banner is 162 units tall) and a margin. The gameplay panel begins above it, so a level's
+// joystick or buttons at the panel's bottom can never be under the ad.
+inline constexpr float k_controls_bottom = 200.0f;
 
 struct LevelHudOptions {
     int level_index = 0;
     std::string title;
     float t = 65.0f;  // the countdown's starting value
     LevelStart start = LevelStart::CountdownOnly;
-    // OwnPanel: the name of the start button a level placeholder offers until the level has its own.
+    // OwnPanel: the name of the start button a level placeholder offers until the level has its own;
+    // empty once the level has its own.
     std::string start_button = "btn_start";
 };
 

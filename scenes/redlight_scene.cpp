@@ -17,6 +17,7 @@
 #include "game/redlight/enemCtr.h"
 #include "game/shell/gamemanager.h"
 #include "scenes/level_hud.h"
+#include "scenes/rate_popup.h"
 #include "scenes/ui_builder.h"
 
 namespace pp {
@@ -25,9 +26,16 @@ namespace {
 
 using ui_builder::Rect;
 
+// Player 456's tracksuit, and how far (in RGB) any contestant's clothes stay from it.
+constexpr Color k_player_colour{0.1f, 0.55f, 0.45f, 1.0f};
+constexpr float k_colour_margin = 0.3f;
+constexpr Color k_marker_colour{1.0f, 0.9f, 0.1f, 1.0f};
+
 // The field runs along +z from the start line to the doll.
 constexpr float k_start_z = -28.0f;
-constexpr float k_finish_z = 28.0f;
+// The middle of the painted finish line, which is also the finish that counts.
+constexpr float k_finish_z = 27.4f;
+constexpr float k_finish_depth = 0.5f;
 constexpr float k_doll_z = 36.0f;
 constexpr float k_half_width = 11.0f;
 
@@ -54,15 +62,16 @@ void build_world(Engine& e) {
                                        Material::create(Color{0.86f, 0.74f, 0.52f, 1.0f}));
     box(e, "startline", Vec3{0.0f, 0.01f, k_start_z - 2.0f}, Vec3{2.0f * k_half_width, 0.02f, 0.3f},
         Color{1, 1, 1, 1});
-    box(e, "finishline", Vec3{0.0f, 0.01f, k_finish_z - 0.6f}, Vec3{2.0f * k_half_width, 0.02f, 0.4f},
+    box(e, "finishline", Vec3{0.0f, 0.01f, k_finish_z}, Vec3{2.0f * k_half_width, 0.02f, k_finish_depth},
         Color{0.85f, 0.1f, 0.15f, 1.0f});
 
-    // The finish: touching it wins. Its body is dynamic but held in place, so that contestants'
+    // The finish: touching it wins. It covers the painted line and no more, so the line a player
+    // sees is the line that counts. Its body is dynamic but held in place, so that contestants'
     // kinematic bodies report touching it too.
     GameObject& finish = e.create_object("finish");
     finish.set_tag("win");
     finish.transform().set_position(Vec3{0.0f, 1.0f, k_finish_z});
-    finish.add_component<BoxCollider>().set_size(Vec3{2.0f * k_half_width + 2.0f, 2.0f, 0.6f});
+    finish.add_component<BoxCollider>().set_size(Vec3{2.0f * k_half_width + 2.0f, 2.0f, k_finish_depth});
     auto& finish_body = finish.add_component<Rigidbody>();
     finish_body.set_use_gravity(false);
     finish_body.set_constraints(RigidbodyConstraints::FreezeAll);
@@ -117,6 +126,10 @@ Prefab blood_prefab() {
                   }};
 }
 
+// The crowd's layer. The runner's body passes through it: a contestant must neither carry the
+// runner over the line nor stop it dead, and the runner must not shove anyone out of the way.
+constexpr int k_crowd_layer = 8;
+
 // A runner's body: the field is flat, so bodies move in the plane, and a collider turned into a
 // trigger (shot) does not drop anyone through the sand. Contestants walk by their transform, so
 // their bodies are kinematic; the player's is dynamic, with drag that stops it once it is shot.
@@ -130,6 +143,33 @@ void add_body(GameObject& g, const Vec3& size, bool kinematic) {
     collider.set_size(size);
     collider.set_center(Vec3{0.0f, size.y * 0.5f, 0.0f});
     g.add_component<Outline>().set_enabled(false);
+}
+
+bool near_colour(const Color& a, const Color& b) {
+    const float dr = a.r - b.r;
+    const float dg = a.g - b.g;
+    const float db = a.b - b.b;
+    return dr * dr + dg * dg + db * db < k_colour_margin * k_colour_margin;
+}
+
+// A yellow ring at the runner's feet and an arrow over its head, on for the whole level, so the
+// player finds their runner in the crowd at a glance.
+void build_player_marker(Engine& e, GameObject& runner) {
+    const MaterialPtr yellow = Material::create(k_marker_colour);
+    GameObject& ring = e.create_object("player_marker", &runner);
+    ring.transform().set_local_position(Vec3{0.0f, 0.015f, 0.0f});
+    const int segments = 14;
+    for (int k = 0; k < segments; ++k) {
+        const float angle = 6.2831853f * static_cast<float>(k) / static_cast<float>(segments);
+        GameObject& piece = e.create_object("marker_ring", &ring);
+        piece.transform().set_local_position(Vec3{0.62f * std::sin(angle), 0.0f, 0.62f * std::cos(angle)});
+        piece.transform().set_local_euler_angles(Vec3{0.0f, angle * 57.29578f, 0.0f});
+        piece.transform().set_local_scale(Vec3{0.3f, 0.02f, 0.1f});
+        piece.add_component<MeshRenderer>(Mesh::unit_box(), yellow);
+    }
+    GameObject& arrow = e.create_object("player_arrow", &runner);
+    arrow.transform().set_local_position(Vec3{0.0f, 2.35f, 0.0f});
+    arrow.add_component<MeshRenderer>(Mesh::frustum(0.0f, 0.28f, 0.45f, 8), yellow);
 }
 
 // The crowd stands in rows around the runner's place, everyone facing the finish.
@@ -146,6 +186,7 @@ void build_contestants(Engine& e, int count) {
         }
         const int n = placed++;
         GameObject& g = e.create_object("contestant" + std::to_string(n + 1));
+        g.set_layer(k_crowd_layer);
         const float jitter_x = (static_cast<float>((n * 37) % 11) - 5.0f) * 0.07f;
         const float jitter_z = (static_cast<float>((n * 53) % 7) - 3.0f) * 0.12f;
         g.transform().set_position(
@@ -156,64 +197,15 @@ void build_contestants(Engine& e, int count) {
         ai.femal = n % 2 == 1;
         CharacterLook look = CharacterLook::contestant(n + 1);
         look.hair = ai.femal ? (n % 4 == 1 ? HairStyle::Ponytail : HairStyle::Long) : HairStyle::Short;
+        // Nobody else wears the runner's colour.
+        if (near_colour(look.top, k_player_colour)) {
+            look.top = Color{0.96f, 0.96f, 0.96f, 1.0f};
+        }
+        if (near_colour(look.bottom, k_player_colour)) {
+            look.bottom = Color{0.14f, 0.18f, 0.40f, 1.0f};
+        }
         build_character(e, g, look);
     }
-}
-
-// The rating popup over the win panel: five stars, submit and close, and the thank-you panel.
-void build_rate_popup(GameObject& canvas, GameObject& winpanel, PlayerController& pc) {
-    using namespace ui_builder;
-    Ref<PlayerController> ref = pc;
-    GameObject& pop =
-        panel(canvas, "ratepop", Rect{Vec2{0.0f}, Vec2{900.0f, 700.0f}}, Color{0.1f, 0.1f, 0.18f, 0.96f});
-    pop.get_component<Image>()->corner_radius = 40.0f;
-    label(pop, "rate_title", Rect{Vec2{0.0f, 240.0f}, Vec2{800.0f, 120.0f}}, "Rate the game", 72);
-    pc.starts.push_back(element(pop, "star0", Rect{Vec2{0.0f}, Vec2{1.0f}}));  // not used
-    for (int k = 1; k <= 5; ++k) {
-        const float x = -320.0f + 160.0f * static_cast<float>(k - 1);
-        Button& b = button(
-            pop, "RateGame" + std::to_string(k), Rect{Vec2{x, 40.0f}, Vec2{140.0f, 140.0f}}, "",
-            [ref, k] {
-                if (ref)
-                    ref->RateGame(k);
-            },
-            Color{0.35f, 0.35f, 0.42f, 1.0f});
-        b.game_object().get_component<Image>()->ellipse = true;
-        GameObject& lit = panel(b.game_object(), "star" + std::to_string(k),
-                                Rect{Vec2{0.0f}, Vec2{110.0f, 110.0f}}, Color{1.0f, 0.8f, 0.1f, 1.0f});
-        lit.get_component<Image>()->ellipse = true;
-        lit.set_active(false);
-        pc.starts.push_back(lit);
-    }
-    button(pop, "Submit", Rect{Vec2{-180.0f, -200.0f}, Vec2{320.0f, 130.0f}}, "Submit", [ref] {
-        if (ref)
-            ref->Submit();
-    });
-    button(
-        pop, "Rateclose", Rect{Vec2{180.0f, -200.0f}, Vec2{320.0f, 130.0f}}, "Close",
-        [ref] {
-            if (ref)
-                ref->Rateclose();
-        },
-        Color{0.4f, 0.4f, 0.45f, 1.0f});
-    pop.set_active(false);
-    pc.ratepop = pop;
-
-    GameObject& thanks = panel(canvas, "feedback", Rect{Vec2{0.0f, 0.0f}, Vec2{860.0f, 300.0f}},
-                               Color{0.1f, 0.45f, 0.3f, 0.96f});
-    label(thanks, "feedback_text", Rect{Vec2{0.0f}, Vec2{800.0f, 200.0f}}, "Thank you for rating!", 64);
-    thanks.set_active(false);
-    pc.feedback = thanks;
-
-    // The scene opens the popup from the win panel.
-    Ref<GameObject> pop_ref = pop;
-    button(
-        winpanel, "rate_us", Rect{Vec2{0.0f, -470.0f}, Vec2{460.0f, 140.0f}}, "Rate us",
-        [pop_ref] {
-            if (pop_ref)
-                pop_ref->set_active(true);
-        },
-        Color{0.95f, 0.7f, 0.1f, 1.0f});
 }
 
 }  // namespace
@@ -237,6 +229,7 @@ void build_redlight_scene(Engine& e, const RedLightOptions& options) {
     runner.set_tag("Player");
     runner.transform().set_position(Vec3{0.0f, 0.0f, k_start_z});
     add_body(runner, Vec3{0.6f, 1.8f, 0.5f}, false);
+    runner.get_component<Rigidbody>()->set_exclude_layers(LayerMask::layer(k_crowd_layer));
     auto& pc = runner.add_component<PlayerController>();
     pc.thisRigidbody = runner.get_component<Rigidbody>();
     // The body's drag takes 1/6 of the set speed each step and stops the runner once it is shot:
@@ -246,22 +239,26 @@ void build_redlight_scene(Engine& e, const RedLightOptions& options) {
     pc.maxZ = 34.0f;
     runner.get_component<Outline>()->color = Color{1.0f, 0.2f, 0.1f, 1.0f};
     CharacterLook me = CharacterLook::contestant(456);
-    me.top = me.bottom = Color{0.1f, 0.55f, 0.45f, 1.0f};
+    me.top = me.bottom = k_player_colour;
     build_character(e, runner, me);
+    build_player_marker(e, runner);
 
     build_contestants(e, options.contestants);
 
     GameObject& cam = e.create_object("camfollow");
     cam.set_tag("MainCamera");
-    cam.transform().set_position(Vec3{0.0f, 9.0f, k_start_z - 10.5f});
-    cam.transform().set_euler_angles(Vec3{30.0f, 0.0f, 0.0f});
+    // At the doll's height and tipped down a little, so she stands in the upper middle of the
+    // screen under the HUD's top strip all the way to the line, with the runner above the stick.
+    cam.transform().set_position(Vec3{0.0f, 9.0f, k_start_z - 13.5f});
+    cam.transform().set_euler_angles(Vec3{23.0f, 0.0f, 0.0f});
     cam.add_component<Camera>().field_of_view = 62.0f;
     cam.add_component<camfollow>().speed = 4.0f;
 
-    // The joystick at the bottom of the gameplay panel; it draws its own base and knob.
+    // The joystick at the bottom of the gameplay panel (which keeps clear of the banner); it draws
+    // its own base and knob.
     GameObject& stick =
         element(*hud.gameplaypanel, "joystick",
-                Rect{Vec2{0.0f, 330.0f}, Vec2{360.0f, 360.0f}, Vec2{0.5f, 0.0f}, Vec2{0.5f, 0.0f}});
+                Rect{Vec2{0.0f, 190.0f}, Vec2{340.0f, 340.0f}, Vec2{0.5f, 0.0f}, Vec2{0.5f, 0.0f}});
     pc.joystick = stick.add_component<Joystick>();
 
     // Shown with the lose panel.

@@ -3,6 +3,9 @@
 #include "scenes/dalgona_scene.h"
 #include "scenes/finalduel_scene.h"
 #include "scenes/glassbridge_scene.h"
+#include "scenes/guard_day1_scene.h"
+#include "scenes/guard_day2_scene.h"
+#include "scenes/guard_day3_scene.h"
 #include "scenes/kickfight_scene.h"
 #include "scenes/marbles_scene.h"
 #include "scenes/redlight_scene.h"
@@ -21,6 +24,9 @@ void register_scenes(SceneList& list) {
     list.add("marbles", [](Engine& e) { build_marbles_scene(e); });
     list.add("finalduel", [](Engine& e) { build_finalduel_scene(e); });
     // The guard chain, loaded by name.
+    list.add("guard_day1", [](Engine& e) { build_guard_day1_scene(e); });
+    list.add("guard_day2", [](Engine& e) { build_guard_day2_scene(e); });
+    list.add("guard_day3", [](Engine& e) { build_guard_day3_scene(e); });
 }
 
 }  // namespace pp

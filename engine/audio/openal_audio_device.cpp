@@ -3,25 +3,63 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/log.h"
 
 namespace pp {
 
 namespace {
+// The loudest the sum of the sounding voices may get; below full scale, so the resampler's
+// small overshoot at other pitches stays clear of it too.
+constexpr float k_ceiling = 0.9f;
+
 ALCdevice* as_device(void* p) {
     return static_cast<ALCdevice*>(p);
 }
 ALCcontext* as_context(void* p) {
     return static_cast<ALCcontext*>(p);
 }
+
+// Opens the default device without the sound libraries' own chatter: on a machine without a sound
+// card ALSA and OpenAL Soft write a dozen error lines to standard error, where our one warning
+// says it all. Someone who asks OpenAL Soft for its log (ALSOFT_LOGLEVEL) still gets every line.
+ALCdevice* open_quietly() {
+    if (std::getenv("ALSOFT_LOGLEVEL")) {
+        return alcOpenDevice(nullptr);
+    }
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) {
+        dup2(null, STDERR_FILENO);
+    }
+    ALCdevice* device = alcOpenDevice(nullptr);
+    std::fflush(stderr);
+    if (saved >= 0 && null >= 0) {
+        dup2(saved, STDERR_FILENO);
+    }
+    if (null >= 0) {
+        close(null);
+    }
+    if (saved >= 0) {
+        close(saved);
+    }
+    return device;
+}
+
 }  // namespace
 
 std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::open(Log& log) {
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice* device = open_quietly();
     if (!device) {
         log.warning("no sound device could be opened: the game plays without sound");
         return nullptr;
@@ -76,10 +114,14 @@ void OpenAlAudioDevice::destroy_voice(int voice) {
     m_voices.erase(it);
 }
 
-unsigned OpenAlAudioDevice::buffer_for(const ClipPtr& clip) {
+const OpenAlAudioDevice::Buffer* OpenAlAudioDevice::buffer_for(const ClipPtr& clip) {
     auto it = m_buffers.find(clip.get());
     if (it != m_buffers.end() && it->second.clip.lock() == clip) {
-        return it->second.buffer;
+        return &it->second;
+    }
+    float peak = 0.0f;
+    for (const float sample : clip->samples) {
+        peak = std::max(peak, std::min(std::abs(sample), 1.0f));
     }
     std::vector<std::int16_t> pcm(clip->samples.size());
     std::transform(clip->samples.begin(), clip->samples.end(), pcm.begin(), [](float s) {
@@ -93,16 +135,49 @@ unsigned OpenAlAudioDevice::buffer_for(const ClipPtr& clip) {
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &buffer);
         m_log.warning("the sound \"" + clip->name + "\" could not be loaded into the sound device");
-        return 0;
+        return nullptr;
     }
     if (it != m_buffers.end()) {
         // Another clip lived at this address before; its buffer is no longer attached anywhere
         // that plays it.
-        it->second = Buffer{clip, buffer};
-    } else {
-        m_buffers.emplace(clip.get(), Buffer{clip, buffer});
+        it->second = Buffer{clip, buffer, peak};
+        return &it->second;
     }
-    return buffer;
+    return &m_buffers.emplace(clip.get(), Buffer{clip, buffer, peak}).first->second;
+}
+
+bool OpenAlAudioDevice::sounding(const Voice& v) const {
+    if (!v.source || !v.started) {
+        return false;
+    }
+    ALint state = AL_STOPPED;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING || state == AL_PAUSED;
+}
+
+void OpenAlAudioDevice::rebalance(const Voice* starting) {
+    float load = 0.0f;
+    for (const auto& [id, v] : m_voices) {
+        if (&v == starting || sounding(v)) {
+            load += std::max(0.0f, v.volume) * v.peak;
+        }
+    }
+    const float scale = load > k_ceiling ? k_ceiling / load : 1.0f;
+    if (scale == m_scale) {
+        return;
+    }
+    m_scale = scale;
+    for (const auto& [id, v] : m_voices) {
+        if (v.source) {
+            alSourcef(v.source, AL_GAIN, std::max(0.0f, v.volume) * m_scale);
+        }
+    }
+}
+
+void OpenAlAudioDevice::update(double now) {
+    AudioDevice::update(now);
+    // Voices that ended give their share back.
+    rebalance(nullptr);
 }
 
 unsigned OpenAlAudioDevice::acquire_source(int voice) {
@@ -173,10 +248,12 @@ void OpenAlAudioDevice::play(int voice, const ClipPtr& clip, float volume, float
     if (!clip || clip->samples.empty() || m_voices.find(voice) == m_voices.end()) {
         return;
     }
-    const unsigned buffer = buffer_for(clip);
+    const Buffer* loaded = buffer_for(clip);
+    const unsigned buffer = loaded ? loaded->buffer : 0;
     const unsigned source = buffer ? acquire_source(voice) : 0;
     Voice& v = m_voices[voice];
     v.clip = clip;
+    v.peak = loaded ? loaded->peak : 1.0f;
     v.volume = volume;
     v.pitch = pitch;
     v.loop = loop;
@@ -185,8 +262,10 @@ void OpenAlAudioDevice::play(int voice, const ClipPtr& clip, float volume, float
     }
     // Restart from the beginning, also when it plays.
     alSourceStop(source);
+    v.started = false;
+    rebalance(&v);  // before it sounds, so its first samples already have their room
     alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-    alSourcef(source, AL_GAIN, std::max(0.0f, volume));
+    alSourcef(source, AL_GAIN, std::max(0.0f, volume) * m_scale);
     alSourcef(source, AL_PITCH, pitch > 0.0f ? pitch : 1.0f);
     alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     alSourceRewind(source);
@@ -226,8 +305,9 @@ void OpenAlAudioDevice::set_volume(int voice, float volume) {
     }
     it->second.volume = volume;
     if (it->second.source) {
-        alSourcef(it->second.source, AL_GAIN, std::max(0.0f, volume));
+        alSourcef(it->second.source, AL_GAIN, std::max(0.0f, volume) * m_scale);
     }
+    rebalance(nullptr);
 }
 
 bool OpenAlAudioDevice::is_playing(int voice) const {

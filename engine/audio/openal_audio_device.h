@@ -15,6 +15,9 @@ class Log;
 // 16-bit buffer per clip (made on first play and kept), pitch and volume passed straight on.
 // Sources are taken from a pool when a voice plays, so a scene may hold more audio sources than
 // the device has voices; a voice that cannot get one stays silent and says so once in the log.
+// The mix has headroom: whenever the voices playing together could add up past full scale (the
+// sum of their volumes times their clips' peaks), all of them are turned down by the same factor
+// as a voice starts, and back up as voices end, so no number of overlapping sounds ever clips.
 class OpenAlAudioDevice : public AudioDevice {
   public:
     // Opens the default device; nothing, with the reason logged, when there is none.
@@ -28,16 +31,20 @@ class OpenAlAudioDevice : public AudioDevice {
     void set_pitch(int voice, float pitch) override;
     void set_volume(int voice, float volume) override;
     bool is_playing(int voice) const override;
+    void update(double now) override;
     const char* backend_name() const override { return "openal"; }
 
     // The app's pause: every playing voice holds where it is until resumed.
     void set_paused(bool paused);
     const std::string& device_name() const { return m_device_name; }
+    // The factor the mix is turned down by at the moment (1: not at all).
+    float mix_scale() const { return m_scale; }
 
   private:
     struct Voice {
         unsigned source = 0;
         ClipPtr clip;
+        float peak = 1.0f;  // the clip's largest sample
         float volume = 1.0f;
         float pitch = 1.0f;
         bool loop = false;
@@ -46,9 +53,13 @@ class OpenAlAudioDevice : public AudioDevice {
     struct Buffer {
         std::weak_ptr<const AudioClip> clip;
         unsigned buffer = 0;
+        float peak = 1.0f;
     };
     OpenAlAudioDevice(Log& log, void* device, void* context);
-    unsigned buffer_for(const ClipPtr& clip);
+    const Buffer* buffer_for(const ClipPtr& clip);
+    bool sounding(const Voice& v) const;
+    // Sets every source's gain for the voices sounding now, and `starting` about to.
+    void rebalance(const Voice* starting);
     unsigned acquire_source(int voice);
     void release_source(Voice& v);
     void apply_running_state(Voice& v);
@@ -63,6 +74,7 @@ class OpenAlAudioDevice : public AudioDevice {
     int m_next = 1;
     bool m_paused = false;
     bool m_warned_sources = false;
+    float m_scale = 1.0f;
 };
 
 // The audio device for a window: OpenAL Soft, or the silent device when no sound device opens.

@@ -12,6 +12,8 @@ void Joystick::set_drag_value(const Vec2& v) {
     const float len = std::sqrt(d.x * d.x + d.y * d.y);
     if (len > 1.0f) {
         d /= len;
+    } else if (len < dead_zone) {
+        d = Vec2{0.0f};
     }
     m_drag = Vec2{std::clamp(d.x, -1.0f, 1.0f), std::clamp(d.y, -1.0f, 1.0f)};
     m_dragging = true;

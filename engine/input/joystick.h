@@ -16,6 +16,9 @@ class Joystick : public Component {
     float knob_size = 0.45f;
     // Knob travel at full deflection, as a fraction of the stick's radius.
     float handle_range = 1.0f;
+    // A drag this close to the centre (a fraction of the radius) reads as 0: a resting thumb or a
+    // tap on the stick is not a step. Keys and scripts set exact values and skip it.
+    float dead_zone = 0.15f;
 
     float horizontal() const;
     float vertical() const;

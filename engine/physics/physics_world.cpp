@@ -133,6 +133,8 @@ struct BodyRecord {
     std::uint64_t serial = 0;
     bool removed = false;
     bool dirty = true;
+    // A velocity set while a rebuild is pending (after a switch to dynamic, say) outlives it.
+    bool velocity_set_while_dirty = false;
     std::vector<ColliderRecord*> members;   // every collider that belongs to this body
     std::vector<ColliderRecord*> children;  // the solid ones, in compound order
     bool has_mesh_child = false;
@@ -149,7 +151,8 @@ struct BodyRecord {
         return direct ? btTransform::getIdentity() : compound->getChildTransform(i);
     }
     bool in_world = false;
-    bool kinematic = false;  // as built: kinematic, or static through a bad mass
+    bool kinematic = false;                 // as built: kinematic, or static through a bad mass
+    LayerMask exclude = LayerMask::none();  // refreshed with the layer
     ObjectInfo info;
     Vec3 com{0.0f};  // centre of mass, in the object's axes
     // Moving further than this in one step, the body's shapes are swept (thin geometry).
@@ -290,6 +293,10 @@ struct PhysicsWorldImpl {
         return (layer_rows[static_cast<std::size_t>(a)] & (1u << static_cast<unsigned>(b))) != 0;
     }
 
+    static bool excludes(const ObjectInfo& a, const ObjectInfo& b) {
+        return a.body && a.body->exclude.contains(layer_of(b));
+    }
+
     bool pair_allowed(const ObjectInfo& a, const ObjectInfo& b) const {
         if (a.body && a.body == b.body) {
             return false;
@@ -299,7 +306,7 @@ struct PhysicsWorldImpl {
         if (ta && tb) {
             return false;
         }
-        if (!layers_collide(layer_of(a), layer_of(b))) {
+        if (!layers_collide(layer_of(a), layer_of(b)) || excludes(a, b) || excludes(b, a)) {
             return false;
         }
         if (ta || tb) {
@@ -670,17 +677,25 @@ struct PhysicsWorldImpl {
         btRigidBody& body = *b.body;
 
         int flags = body.getCollisionFlags() &
-                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
         if (kinematic) {
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        }
+        if (!rb.m_contact_response) {
+            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         }
         body.setCollisionFlags(flags);
         if (kinematic != was_kinematic && existing) {
             // A body switched either way starts from rest; impulses given right after the switch
-            // then act exactly as given.
+            // then act exactly as given, and so does a velocity set after it.
             body.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
             body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+            if (b.velocity_set_while_dirty && !kinematic) {
+                body.setLinearVelocity(to_bt(rb.m_velocity));
+            }
         }
+        b.velocity_set_while_dirty = false;
         if (kinematic) {
             body.forceActivationState(DISABLE_DEACTIVATION);
         } else {
@@ -838,6 +853,7 @@ struct PhysicsWorldImpl {
                 continue;
             }
             b.info.layer = b.rb->game_object().layer();
+            b.exclude = b.rb->exclude_layers();
             Transform& t = b.rb->game_object().transform();
             const Vec3 p = t.position();
             const Quat r = t.rotation();
@@ -1223,6 +1239,9 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
             (i.body == m_self.body || !i.body->kinematic || i.body->children.empty())) {
             return false;  // dynamic bodies meet in the ordinary way
         }
+        if (i.kind == ObjectKind::Body && !i.body->rb->contact_response()) {
+            return false;  // it stops nothing
+        }
         return m_impl.pair_allowed(m_self, i);
     }
 
@@ -1516,6 +1535,9 @@ void PhysicsWorld::set_body_velocity(Rigidbody& body, const Vec3& v) {
     BodyRecord* rec = body.m_record;
     const Vec3 masked = v * linear_factor(body.m_constraints);
     body.m_velocity = masked;
+    if (rec && rec->dirty) {
+        rec->velocity_set_while_dirty = true;
+    }
     if (rec && rec->in_world && !rec->kinematic) {
         rec->body->setLinearVelocity(to_bt(masked));
         rec->body->activate(true);

@@ -4,6 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/math/vec.h"
+#include "engine/physics/layer_mask.h"
 
 namespace pp {
 
@@ -75,6 +76,16 @@ class Rigidbody : public Component {
     RigidbodyConstraints constraints() const { return m_constraints; }
     void set_constraints(RigidbodyConstraints constraints);
 
+    // Switched off, the body still reports its contacts but neither pushes nor is pushed by
+    // other bodies (a crowd that walks into a player without shoving it). On by default.
+    bool contact_response() const { return m_contact_response; }
+    void set_contact_response(bool on);
+
+    // Layers this body passes through: no contact, no push and no report with their colliders,
+    // whatever the world's layer rules say. Empty by default.
+    LayerMask exclude_layers() const { return m_exclude_layers; }
+    void set_exclude_layers(LayerMask layers) { m_exclude_layers = layers; }
+
     // The body's world pose as the simulation holds it.
     Vec3 position() const;
     Quat rotation() const;
@@ -104,6 +115,8 @@ class Rigidbody : public Component {
     float m_drag = 0.0f;
     float m_angular_drag = 0.05f;
     RigidbodyConstraints m_constraints = RigidbodyConstraints::None;
+    bool m_contact_response = true;
+    LayerMask m_exclude_layers = LayerMask::none();
 
     PhysicsWorld* m_world = nullptr;
     BodyRecord* m_record = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -28,7 +29,11 @@ class Button : public Component {
     void set_pressed_look(bool pressed) { m_pressed = pressed; }
 
   private:
+    friend class UiSystem;
     bool m_pressed = false;
+    // Two taps within one frame are one tap: nobody taps twice in 16 ms, and a level-flow
+    // operation run twice would skip a level or spend two tries.
+    std::uint64_t m_click_frame = ~std::uint64_t{0};
 };
 
 }  // namespace pp

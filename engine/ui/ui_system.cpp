@@ -132,7 +132,9 @@ void UiSystem::pointer_up(const InputEvent& e) {
     }
     if (Button* b = g->get_component<Button>()) {
         b->set_pressed_look(false);
-        if (g->active_in_hierarchy() && handler_at(e.position) == g) {
+        const std::uint64_t frame = m_engine.frame_count();
+        if (g->active_in_hierarchy() && handler_at(e.position) == g && b->m_click_frame != frame) {
+            b->m_click_frame = frame;
             b->click();
         }
     }

@@ -97,6 +97,11 @@ void PlayerController::fixed_update() {
 }
 
 void PlayerController::on_collision_enter(const Collision& collision) {
+    // Once caught the line no longer counts (the shot is already on its way), and a runner who has
+    // won wins once.
+    if (die || win) {
+        return;
+    }
     if (collision.game_object && collision.game_object->compare_tag("win")) {
         win = true;
         start_coroutine(winplayer());

@@ -1,5 +1,7 @@
 #include "game/redlight/enemCtr.h"
 
+#include <algorithm>
+
 #include "engine/ui/image.h"
 #include "game/redlight/PlayerController.h"
 #include "game/shell/SoundManager.h"
@@ -8,6 +10,9 @@
 namespace pp {
 
 namespace {
+// The highest yaw that still reads back as itself, well clear of the wrap to 0.
+constexpr float k_last_yaw = 359.5f;
+
 Image* gauge(UiManager& ui) {
     return ui.red ? ui.red->get_component<Image>() : nullptr;
 }
@@ -65,9 +70,10 @@ void enemCtr::update() {
             start_coroutine(singagain());
         }
     }
-    // Turning back.
+    // Turning back. A step past 360 would read back near 0 and send the doll round another lap:
+    // an overshoot stops the turn just short of a full turn instead.
     if (yaw() < 350.0f && startturn) {
-        set_yaw(yaw() + dt * (static_cast<float>(i) * 75.0f));
+        set_yaw(std::min(yaw() + dt * (static_cast<float>(i) * 75.0f), k_last_yaw));
     }
     // A new green phase.
     if (yaw() >= 349.0f && startturn) {

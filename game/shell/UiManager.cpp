@@ -1,5 +1,6 @@
 #include "game/shell/UiManager.h"
 
+#include "game/kickfight/lvl2playerctr.h"
 #include "game/redlight/PlayerController.h"
 
 #include <cmath>
@@ -49,8 +50,14 @@ void UiManager::update() {
     const float dt = Time::delta_time();
     t -= dt;
     ts -= dt;
-    if (ts <= 0.0f && t >= 0.0f) {
-        ts = 1.0f;
+    // The sum of frame times lands a hair off each whole second: a tick within the slack is on the
+    // second, and adding the second (not resetting to it) keeps later ticks from drifting.
+    constexpr float k_tick_slack = 1e-3f;
+    if (ts <= k_tick_slack && t >= 0.0f) {
+        ts += 1.0f;
+        if (ts <= k_tick_slack) {
+            ts = 1.0f;  // a stall of over a second ticks once, not once per frame after it
+        }
         SoundManager::play_sound("click");
     }
     const int n = static_cast<int>(std::trunc(t));
@@ -88,7 +95,9 @@ void UiManager::Okay() {
 void UiManager::btnstart2() {
     SoundManager::stop_sound("start");
     SoundManager::play_sound("click");
-    // >>> GmRun (kick-fight level): set GmRun of the scene's lvl2playerctr here.
+    if (lvl2playerctr* fighter = find_object_of_type<lvl2playerctr>()) {
+        fighter->GmRun = true;
+    }
     show_gameplay();
 }
 
@@ -99,6 +108,10 @@ void UiManager::btnstartlvl5() {
 }
 
 void UiManager::btn_retry() {
+    if (m_leaving) {
+        return;
+    }
+    m_leaving = true;
     const int live = gamemanager::getlive();
     Debug::log(std::to_string(live));
     gamemanager::setlive(live + 1);
@@ -114,6 +127,10 @@ void UiManager::btn_retry() {
 }
 
 void UiManager::nextlvl() {
+    if (m_leaving) {
+        return;
+    }
+    m_leaving = true;
     SoundManager::stop_sound("click");
     gamemanager::setLevel(gamemanager::getLevel() + 1);
     if (gamemanager::getLevel() + 1 >= 8) {

@@ -49,6 +49,8 @@ class UiManager : public Component {
   private:
     void show_gameplay();
     float ts = 1.0f;
+    // A scene change is on its way: the level-flow buttons have done their work.
+    bool m_leaving = false;
 };
 
 }  // namespace pp

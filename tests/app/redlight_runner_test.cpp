@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "support/dump_json.h"
 #include "support/run_game.h"
 
 namespace pp {
@@ -67,6 +72,168 @@ TEST(RedLightRunner, TheWholeChainFromTheBootThroughTheAdToTheLevel) {
     EXPECT_GT(r.trace_time("# sound enem 1.00"), 9.5);
     // Running on into the first red light gets the runner shot.
     EXPECT_GT(r.trace_time("# sound lose 1.00"), r.trace_time("# sound red 1.00"));
+}
+
+}  // namespace
+}  // namespace pp
+
+namespace pp {
+namespace {
+
+using testing::dump_of;
+using testing::GameRun;
+using testing::run_game;
+using testing::TempDir;
+
+// The world position of the first object so named in a --dump, depth first.
+std::optional<std::array<double, 3>> dump_position(const nlohmann::json& node, const std::string& name) {
+    if (node.is_object()) {
+        if (node.value("name", "") == name && node.contains("position")) {
+            return std::array<double, 3>{node["position"][0], node["position"][1], node["position"][2]};
+        }
+        for (const char* key : {"scenes", "objects", "children"}) {
+            if (node.contains(key)) {
+                if (auto p = dump_position(node[key], name)) {
+                    return p;
+                }
+            }
+        }
+    } else if (node.is_array()) {
+        for (const auto& n : node) {
+            if (auto p = dump_position(n, name)) {
+                return p;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The times of every trace line whose text starts with `prefix`.
+std::vector<double> trace_times(const GameRun& r, const std::string& prefix) {
+    std::vector<double> out;
+    for (const auto& line : r.lines()) {
+        const auto close = line.find("] ");
+        if (!line.empty() && line[0] == '[' && close != std::string::npos &&
+            line.compare(close + 2, prefix.size(), prefix) == 0) {
+            out.push_back(std::atof(line.c_str() + 1));
+        }
+    }
+    return out;
+}
+
+GameRun play(const TempDir& data, int seed, double seconds, const std::string& script,
+             std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--headless",
+                                     "--scene",
+                                     "1",
+                                     "--seed",
+                                     std::to_string(seed),
+                                     "--seconds",
+                                     std::to_string(seconds),
+                                     "--data",
+                                     data.str(),
+                                     "--input",
+                                     data.write("script.txt", script),
+                                     "--trace"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_game(args);
+}
+
+// Nobody touches the stick: the crowd runs past, through and around the runner, and must neither
+// carry it over the line nor move it at all. The time-out shoots it in the end.
+TEST(RedLightFairPlay, APassivePlayerIsNeverCarriedOverTheLineOnAnySeed) {
+    TempDir data;
+    for (int seed = 1; seed <= 40; ++seed) {
+        const GameRun r = play(data, seed, 67.0, "0.5 press Okay\n", {"--dump"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_LT(r.trace_time("# sound win 1.00"), 0.0) << "seed " << seed << " won without a step";
+        EXPECT_GT(r.trace_time("# sound lose 1.00"), 65.5) << "seed " << seed;
+        const auto at = dump_position(dump_of(r.out), "player");
+        ASSERT_TRUE(at.has_value()) << "seed " << seed;
+        EXPECT_NEAR((*at)[0], 0.0, 1e-3) << "seed " << seed;
+        EXPECT_NEAR((*at)[2], -28.0, 1e-3) << "seed " << seed;
+    }
+}
+
+TEST(RedLightFairPlay, TheCarefulPlayerWinsOnEverySeed) {
+    TempDir data;
+    for (int seed = 1; seed <= 40; ++seed) {
+        const GameRun r = play(data, seed, 48.0, k_careful);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_GT(r.trace_time("# sound win 1.00"), 35.0) << "seed " << seed;
+        EXPECT_LT(r.trace_time("# sound lose 1.00"), 0.0) << "seed " << seed;
+    }
+}
+
+TEST(RedLightFairPlay, TheCountdownTicksOnEverySecond) {
+    TempDir data;
+    const GameRun r = play(data, 1, 67.0, "0.5 press Okay\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<double> clicks = trace_times(r, "# sound click ");
+    // The start button's click, then one tick per second of the 65 while time is left.
+    ASSERT_GE(clicks.size(), 65u);
+    ASSERT_LE(clicks.size(), 66u);
+    for (std::size_t k = 1; k < clicks.size(); ++k) {
+        EXPECT_NEAR(clicks[k] - clicks[0], static_cast<double>(k), 0.0015) << "tick " << k;
+    }
+}
+
+// At 5 frames per second each turn back overshoots 360 in one step: the doll must still end its
+// turn and start the next green phase, again and again.
+TEST(RedLightFairPlay, AtALowFrameRateTheDollKeepsItsCycle) {
+    TempDir data;
+    const GameRun r = play(data, 3, 66.0, "0.5 press Okay\n", {"--fps", "5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GE(trace_times(r, "# sound enem ").size(), 6u);
+    EXPECT_GE(trace_times(r, "# sound red ").size(), 6u);
+    EXPECT_GE(trace_times(r, "# sound search ").size(), 6u);
+}
+
+// The joystick's centre at 540 × 960, as fractions of the screen from the bottom left: the
+// gameplay panel starts 200 reference units up and the stick's centre is 190 above that.
+constexpr double k_stick_x = 0.5;
+constexpr double k_stick_y = 390.0 / 1920.0;
+
+struct ThumbCase {
+    const char* name;
+    double dx_pixels;  // off the stick's centre at 540 × 960
+    bool caught;
+};
+
+class ThumbOnTheStick : public ::testing::TestWithParam<ThumbCase> {};
+
+// During the first red light a thumb comes down on the stick and rests there.
+TEST_P(ThumbOnTheStick, OnlyARealDeflectionIsACatch) {
+    TempDir data;
+    const double x = k_stick_x + GetParam().dx_pixels / 540.0;
+    const std::string script = "0.5 press Okay\n7.0 down " + std::to_string(x) + " " +
+                               std::to_string(k_stick_y) + "\n9.0 up " + std::to_string(x) + " " +
+                               std::to_string(k_stick_y) + "\n";
+    const GameRun r = play(data, 2, 12.0, script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double red = r.trace_time("# sound red 1.00");
+    ASSERT_GT(red, 0.0);
+    ASSERT_LT(red, 7.0);
+    EXPECT_EQ(r.trace_time("# sound lose 1.00") > 0.0, GetParam().caught);
+}
+
+INSTANTIATE_TEST_SUITE_P(Thumbs, ThumbOnTheStick,
+                         ::testing::Values(ThumbCase{"RestingOnePixelOff", 1.0, false},
+                                           ThumbCase{"RestingFivePixelsOff", 5.0, false},
+                                           ThumbCase{"PushedHalfWay", 40.0, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(RedLightFairPlay, TwoTapsOnRetryInOneFrameSpendOneTry) {
+    TempDir data;
+    // Run into the first red light; the lose panel follows 5.6 s after the catch. Retry writes
+    // the tries it found to the log before it spends one: a second run would log "1".
+    const GameRun r =
+        play(data, 3, 14.0, "0.5 press Okay\n0.6 stick 0 1\n13.0 press btn_retry\n13.0 press btn_retry\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_GT(r.trace_time("# sound lose 1.00"), 0.0);
+    EXPECT_TRUE(r.has_line("[13.000] 0"));
+    EXPECT_FALSE(r.has_line("[13.000] 1"));
+    EXPECT_EQ(trace_times(r, "# scene 1 redlight").size(), 2u);
 }
 
 }  // namespace

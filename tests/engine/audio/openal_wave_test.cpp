@@ -17,77 +17,13 @@
 #include "engine/audio/synth.h"
 #include "engine/core/log.h"
 #include "support/run_game.h"
+#include "wave_recording.h"
 
 namespace pp {
 namespace {
 
-// What OpenAL Soft's wave driver recorded: the first channel, as floats.
-struct Recording {
-    int rate = 0;
-    std::vector<float> samples;
-};
-
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t le16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-bool read_wave(const std::string& path, Recording& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> f((std::istreambuf_iterator<char>(in)), {});
-    if (f.size() < 12 || std::memcmp(f.data(), "RIFF", 4) != 0 || std::memcmp(f.data() + 8, "WAVE", 4) != 0) {
-        error = "not a RIFF WAVE file (" + std::to_string(f.size()) + " bytes)";
-        return false;
-    }
-    int format = 0;
-    int channels = 0;
-    int bits = 0;
-    std::size_t pos = 12;
-    while (pos + 8 <= f.size()) {
-        const std::uint32_t len = le32(&f[pos + 4]);
-        const std::uint8_t* d = &f[pos + 8];
-        if (std::memcmp(&f[pos], "fmt ", 4) == 0) {
-            format = le16(d);
-            channels = le16(d + 2);
-            out.rate = static_cast<int>(le32(d + 4));
-            bits = le16(d + 14);
-            if (format == 0xFFFE && len >= 26) {
-                format = le16(d + 24);  // the sub-format's first two bytes
-            }
-        } else if (std::memcmp(&f[pos], "data", 4) == 0) {
-            // A file still being written has no final length yet: take what is there.
-            const std::size_t n = std::min<std::size_t>(len == 0 ? f.size() : len, f.size() - pos - 8);
-            const int bytes = bits / 8;
-            if (channels <= 0 || bytes <= 0) {
-                error = "no format before the data";
-                return false;
-            }
-            for (std::size_t i = 0; i + static_cast<std::size_t>(bytes * channels) <= n;
-                 i += static_cast<std::size_t>(bytes * channels)) {
-                if (format == 3 && bits == 32) {
-                    float v;
-                    std::memcpy(&v, d + i, 4);
-                    out.samples.push_back(v);
-                } else if (format == 1 && bits == 16) {
-                    out.samples.push_back(static_cast<float>(static_cast<std::int16_t>(le16(d + i))) /
-                                          32768.0f);
-                } else if (format == 1 && bits == 8) {
-                    out.samples.push_back((static_cast<float>(d[i]) - 128.0f) / 128.0f);
-                } else {
-                    error = "unread sample format " + std::to_string(format) + "/" + std::to_string(bits);
-                    return false;
-                }
-            }
-            return true;
-        }
-        pos += 8 + len + (len & 1);
-    }
-    error = "no data chunk";
-    return false;
-}
+using testing::read_wave;
+using testing::Recording;
 
 struct Sound {
     double start = 0.0;  // seconds of the first and last audible sample

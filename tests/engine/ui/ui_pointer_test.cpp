@@ -234,15 +234,16 @@ TEST_P(JoystickDragTest, DragValuesStayInTheUnitCircle) {
     EXPECT_EQ(stick->value(), (Vec2{0.0f})) << "zero when released";
 }
 
-INSTANTIATE_TEST_SUITE_P(Drags, JoystickDragTest,
-                         ::testing::Values(StickCase{"Centre", Vec2{0, 0}, Vec2{0, 0}},
-                                           StickCase{"HalfRight", Vec2{50, 0}, Vec2{0.5f, 0}},
-                                           StickCase{"FullUp", Vec2{0, 100}, Vec2{0, 1}},
-                                           StickCase{"FarLeft", Vec2{-400, 0}, Vec2{-1, 0}},
-                                           StickCase{"FarDiagonal", Vec2{300, -300},
-                                                     Vec2{0.70710678f, -0.70710678f}},
-                                           StickCase{"SmallDown", Vec2{3, -7}, Vec2{0.03f, -0.07f}}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Drags, JoystickDragTest,
+    ::testing::Values(StickCase{"Centre", Vec2{0, 0}, Vec2{0, 0}},
+                      StickCase{"HalfRight", Vec2{50, 0}, Vec2{0.5f, 0}},
+                      StickCase{"FullUp", Vec2{0, 100}, Vec2{0, 1}},
+                      StickCase{"FarLeft", Vec2{-400, 0}, Vec2{-1, 0}},
+                      StickCase{"FarDiagonal", Vec2{300, -300}, Vec2{0.70710678f, -0.70710678f}},
+                      StickCase{"SmallDownInTheDeadZone", Vec2{3, -7}, Vec2{0, 0}},
+                      StickCase{"JustPastTheDeadZone", Vec2{6, -15}, Vec2{0.06f, -0.15f}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(UiPointerTest, AStickLetsGoWhenHiddenOrWhenAnOverlayTakesTheInput) {
     Joystick* stick = nullptr;
@@ -274,6 +275,18 @@ TEST_F(UiPointerTest, TheLastFingerOnAStickDoesNotReleaseItForAnother) {
     frame();
     EXPECT_EQ(clicks, (std::vector<std::string>{"kick"}));
     EXPECT_FLOAT_EQ(stick->vertical(), 0.5f) << "a tap with a second finger leaves the stick held";
+}
+
+TEST_F(UiPointerTest, TwoTapsWithinOneFrameClickOnceAndTheNextFramesTapClicksAgain) {
+    build([&] { button(canvas(), "nextlvl", Vec2{400, 200}); });
+    down(centre);
+    up(centre);
+    down(centre);
+    up(centre);
+    frame();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"nextlvl"}));
+    tap(centre);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"nextlvl", "nextlvl"}));
 }
 
 }  // namespace

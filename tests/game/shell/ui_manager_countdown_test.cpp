@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
@@ -112,6 +113,26 @@ TEST_F(Countdown, ShowsWholeSecondsTicksEachSecondAndStopsAtZero) {
     EXPECT_GE(ticks, 63);
     EXPECT_LE(ticks, 65);
     EXPECT_EQ(text("timershow"), "0");
+}
+
+TEST_F(Countdown, TicksEverySixtiethFrameWithoutDrifting) {
+    build(2);
+    ui().btnstartlvl5();
+    std::size_t seen = clicks();
+    std::vector<int> ticks;
+    for (int frame = 1; frame <= 66 * 60; ++frame) {
+        e->frame(1.0 / 60.0);
+        if (clicks() != seen) {
+            seen = clicks();
+            ticks.push_back(frame);
+        }
+    }
+    // On each whole second of the 65 (the last may fall a hair below 0 and not tick).
+    ASSERT_GE(ticks.size(), 64u);
+    ASSERT_LE(ticks.size(), 65u);
+    for (std::size_t k = 0; k < ticks.size(); ++k) {
+        EXPECT_EQ(ticks[k], 60 * static_cast<int>(k + 1)) << "tick " << k + 1;
+    }
 }
 
 TEST_F(Countdown, StopsWhereItWasWhenStartcountIsCleared) {

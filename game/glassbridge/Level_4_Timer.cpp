@@ -1,0 +1,66 @@
+#include "game/glassbridge/Level_4_Timer.h"
+
+#include <charconv>
+#include <string>
+
+#include "game/glassbridge/Level_4_Controller.h"
+
+namespace pp {
+
+namespace {
+
+// The shortest decimal text: a whole count shows without a point.
+std::string shortest(float value) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return ec == std::errc{} ? std::string(buf, end) : std::string{};
+}
+
+}  // namespace
+
+void Level_4_Timer::start() {
+    control_script = find_object_of_type<Level_4_Controller>();
+    show_time();
+}
+
+void Level_4_Timer::show_time() {
+    if (Text* label = text_timer.get()) {
+        label->text = shortest(total_time);
+    }
+}
+
+void Level_4_Timer::update() {
+    if (!active) {
+        return;
+    }
+    // The count follows a frame after the timer is full, and that frame's time is dropped.
+    if (timer >= max_time) {
+        total_time -= 1.0f;
+        show_time();
+        timer = 0.0f;
+    } else {
+        timer += Time::delta_time();
+    }
+    if (total_time <= 0.0f) {
+        total_time = 0.0f;
+        show_time();
+        active = false;
+        start_coroutine(show_lose_panel());
+    }
+}
+
+Routine Level_4_Timer::show_lose_panel() {
+    Debug::log("lose timer");
+    if (Level_4_Controller* controller = control_script.get()) {
+        controller->break_all_glasses_and_player_fall_timeOut();
+    }
+    co_await wait_seconds(3.5f);
+    if (GameObject* g = lose_panel.get()) {
+        g->set_active(true);
+    }
+    if (GameObject* g = InGame_panel.get()) {
+        g->set_active(false);
+    }
+}
+
+}  // namespace pp

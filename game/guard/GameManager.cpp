@@ -1,0 +1,143 @@
+#include "game/guard/GameManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_source.h"
+#include "engine/render/lighting.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/text.h"
+#include "game/guard/CharactesrController.h"
+
+namespace pp {
+
+namespace {
+void set_active(const Ref<GameObject>& g, bool on) {
+    if (GameObject* o = g.get()) {
+        o->set_active(on);
+    }
+}
+void set_label_visible(const Ref<Text>& t, bool on) {
+    if (Text* l = t.get()) {
+        l->game_object().set_active(on);
+    }
+}
+}  // namespace
+
+void GameManager::start() {
+    GuardDay::start();
+    GameObject& eliminate = game_object().engine().create_object("eliminate");
+    eliminatedTarget = eliminate;
+}
+
+int GameManager::crowd_size() const {
+    const GameObject* crowd = CharactersParent.get();
+    return crowd ? crowd->transform().child_count() : 0;
+}
+
+void GameManager::set_finish_colour(const Color& c) {
+    if (MeshRenderer* r = FinishLine.get()) {
+        r->material().set_color("_Color", c);
+    }
+}
+
+void GameManager::update() {
+    if (Text* t = RemainingLosers.get()) {
+        t->text = std::to_string(LosersCount);
+    }
+    if (RedLight && !GreenLight && LosersCount == 0) {
+        start_coroutine(ChangeLightToRed());
+    }
+    Racers = GameObject::find_with_tag("Racer");
+    if (crowd_size() == 0 && Racers.empty()) {
+        Succes = true;
+    }
+    if (Succes || Failed) {
+        set_active(RemainingWindow, false);
+        start_coroutine(ShowMenu());
+    }
+}
+
+void GameManager::TapToStart() {
+    if (GameObject* head = DollHead.get()) {
+        if (auto* anim = head->get_component<Animator>()) {
+            anim->set_enabled(true);
+        }
+    }
+    if (AudioSource* song = DollSoundAS.get()) {
+        song->play();
+    }
+    GameStart = true;
+    start_coroutine(ChangeLightToGreen());
+}
+
+Routine GameManager::ChangeLightToRed() {
+    co_await wait_seconds(0.0f);
+    if (!RedLight || crowd_size() == 0) {
+        co_return;
+    }
+    if (GameObject* head = DollHead.get()) {
+        if (auto* anim = head->get_component<Animator>()) {
+            anim->set_bool("Forward", false);
+            anim->set_bool("Backward", true);
+        }
+    }
+    set_label_visible(Day, true);
+    set_active(RemainingWindow, false);
+    set_finish_colour(Color{0.0f, 1.0f, 0.0f, 1.0f});
+    if (AudioSource* song = DollSoundAS.get()) {
+        song->play();
+    }
+    start_coroutine(ChangeLightToGreen());
+    RedLight = false;
+    GreenLight = true;
+}
+
+Routine GameManager::ChangeLightToGreen() {
+    randomDelay = Random::range(2.5f, 4.0f);
+    if (AudioSource* song = DollSoundAS.get()) {
+        song->set_pitch(4.2f / randomDelay);
+    }
+    co_await wait_seconds(randomDelay);
+    if (!GreenLight) {
+        co_return;
+    }
+    if (GameObject* head = DollHead.get()) {
+        if (auto* anim = head->get_component<Animator>()) {
+            anim->set_bool("Forward", true);
+            anim->set_bool("Backward", false);
+        }
+    }
+    if (const int crowd = crowd_size(); crowd > 0) {
+        RandomCount = crowd > 10 ? Random::range(2, 5) : Random::range(2, 4);
+        // Never more losers than racers left to pick from: the counters show those really marked.
+        RandomCount = std::min(RandomCount, crowd);
+        if (Text* t = LosersTotal.get()) {
+            t->text = std::to_string(RandomCount);
+        }
+        set_active(RemainingWindow, true);
+        set_label_visible(Day, false);
+        for (int k = 0; k < RandomCount; ++k) {
+            GameObject* crowd_object = CharactersParent.get();
+            if (!crowd_object || crowd_object->transform().child_count() == 0) {
+                break;
+            }
+            ++LosersCount;
+            const int index = Random::range(0, crowd_object->transform().child_count());
+            GameObject* picked = crowd_object->transform().child(index);
+            if (auto* racer = picked->get_component<CharactesrController>()) {
+                racer->Loser = true;
+                if (Outline* o = racer->outline.get()) {
+                    o->set_enabled(true);
+                }
+            }
+            picked->transform().set_parent(eliminatedTarget.get());
+        }
+    }
+    set_finish_colour(Color{1.0f, 0.0f, 0.0f, 1.0f});
+    RedLight = true;
+    GreenLight = false;
+}
+
+}  // namespace pp

@@ -1,0 +1,124 @@
+#include "game/guard/SniperScope.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/camera.h"
+#include "engine/ui/text.h"
+#include "game/guard/GuardDay.h"
+#include "game/guard/TouchArea.h"
+
+namespace pp {
+
+void SniperScope::start() {
+    if (Camera* c = cam.get()) {
+        initialFOV = c->field_of_view;
+    }
+    InitialRotation = transform().rotation();
+}
+
+bool SniperScope::game_started() const {
+    const GuardDay* d = day();
+    return d && d->GameStart;
+}
+
+bool SniperScope::day_over() const {
+    const GuardDay* d = day();
+    return d && d->over();
+}
+
+void SniperScope::show_day(bool on) const {
+    if (Text* t = day() ? day()->Day.get() : nullptr) {
+        t->game_object().set_active(on);
+    }
+}
+
+void SniperScope::update() {
+    if (!game_started()) {
+        return;
+    }
+    if (closes_when_over() && day_over()) {
+        start_coroutine(CloseScope(0.0f));
+    }
+    const Input& input = game_object().engine().input();
+    if (input.mouse_button(0) && aim_allowed() && !day_over()) {
+        open();
+        LookUp();
+    }
+    if (input.mouse_button_up(0) && cam && cam->field_of_view < k_fire_below_fov) {
+        fire();
+    }
+}
+
+void SniperScope::open() {
+    if (Camera* c = cam.get()) {
+        c->field_of_view = open_fov();
+    }
+    if (GameObject* s = Scope.get()) {
+        s->set_active(true);
+    }
+    if (GameObject* s = Sniper.get()) {
+        s->set_active(false);
+    }
+    show_day(false);
+}
+
+void SniperScope::LookUp() {
+    const Vec2 drag = fixedtouch ? fixedtouch->touchDist : Vec2{0.0f};
+    lookVer = drag.y * Sensitivity;
+    lookHor = Sensitivity * drag.x;
+    const Vec3 e = transform().local_euler_angles();
+    transform().set_local_euler_angles(Vec3{e.x - lookVer, e.y + lookHor, e.z});
+}
+
+void SniperScope::fire() {
+    if (day_over()) {
+        return;
+    }
+    if (AudioSource* shot = day()->AS.get()) {
+        shot->play();
+    }
+    RotationBeforeRecoil = transform().local_euler_angles();
+    RaycastHit rayhit;
+    bool hit_character = false;
+    if (Physics::raycast(Ray{transform().position(), transform().forward()}, rayhit,
+                         std::numeric_limits<float>::infinity(), CharacterLayer) &&
+        rayhit.game_object) {
+        bool loser = false;
+        hit_character = hit(*rayhit.game_object, loser);
+        if (hit_character) {
+            day()->count_hit(loser);
+        }
+    }
+    start_coroutine(CloseScope(hit_character ? 1.0f : 0.1f));
+    addRecoil();
+    invoke([this] { stopRecoil(); }, 0.05f);
+}
+
+void SniperScope::addRecoil() {
+    Recoil = Vec3{Random::range(1.0f, 2.0f), Random::range(1.0f, 2.0f), 0.0f};
+    transform().set_local_euler_angles(transform().local_euler_angles() + Recoil);
+}
+
+void SniperScope::stopRecoil() {
+    transform().set_local_euler_angles(RotationBeforeRecoil);
+}
+
+Routine SniperScope::CloseScope(float delay) {
+    co_await wait_seconds(delay);
+    if (game_object().engine().input().mouse_button(0)) {
+        co_return;
+    }
+    if (Camera* c = cam.get()) {
+        c->field_of_view = initialFOV;
+    }
+    transform().set_rotation(InitialRotation);
+    if (GameObject* s = Sniper.get()) {
+        s->set_active(true);
+    }
+    show_day(true);
+    if (GameObject* s = Scope.get()) {
+        s->set_active(false);
+    }
+}
+
+}  // namespace pp
