@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/input_script.h"
 #include "support/run_game.h"
@@ -31,17 +33,18 @@ TEST(SoakScript, IsTheSameForASeedAndParsesAsAValidScriptOfTheGivenLength) {
     }
 }
 
-// The suite's short soak: a few seeds from the boot through the level chain and from the first
-// level, each replayed once to prove the seed and script give the same run.
-TEST(Soak, AShortRandomPlayFromTheBootAndTheFirstLevelFindsNothingWrong) {
+// The suite's short soak: a few seeds from every scene the binary lists (the boot plays on
+// through the level chain), each replayed once to prove the seed and script give the same run.
+TEST(Soak, AShortRandomPlayFromEveryStartSceneFindsNothingWrong) {
     testing::TempDir work;
     soak::SoakOptions o;
     o.binary = PP_GAME_BINARY;
     o.seeds = 3;
     o.seconds = 25.0;
-    o.scenes = {"0", "1"};
     o.work_dir = work.str();
     o.replay_check = true;
+    const std::vector<std::string> scenes = soak::start_scenes(o);
+    ASSERT_GE(scenes.size(), 11u) << "the boot, seven levels and three guard days";
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* report = open_memstream(&text, &size);
@@ -50,8 +53,20 @@ TEST(Soak, AShortRandomPlayFromTheBootAndTheFirstLevelFindsNothingWrong) {
     const std::string summary(text, size);
     std::free(text);
     EXPECT_EQ(failed, 0) << summary;
-    EXPECT_NE(summary.find("6 passed, 0 failed"), std::string::npos) << summary;
-    EXPECT_NE(summary.find(" 1:"), std::string::npos) << "no run reached the first level: " << summary;
+    EXPECT_NE(summary.find(std::to_string(3 * scenes.size()) + " passed, 0 failed"), std::string::npos)
+        << summary;
+    // Random play gets from the boot into the level chain, not only to the menus.
+    bool boot_reached_a_level = false;
+    o.replay_check = false;
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        const auto reached = soak::run_one(o, seed, "0").scenes_reached;
+        boot_reached_a_level |= std::find(reached.begin(), reached.end(), 1) != reached.end();
+    }
+    EXPECT_TRUE(boot_reached_a_level);
+    for (const std::string& scene : scenes) {
+        EXPECT_NE(summary.find(" " + scene + ":"), std::string::npos)
+            << "scene " << scene << " never became active: " << summary;
+    }
 }
 
 TEST(Soak, ReportsARunThatFailsWithTheCommandThatReplaysIt) {

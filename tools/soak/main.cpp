@@ -9,11 +9,13 @@
 namespace {
 
 const char* k_usage =
-    "usage: pp-soak --binary PATH [--seeds N] [--first-seed K] [--seconds S] [--scenes 0,1,...]\n"
+    "usage: pp-soak --binary PATH [--seeds N] [--first-seed K] [--seconds S] [--scenes all|0,1,...]\n"
     "               [--work DIR] [--replay-check]\n"
-    "Plays the game headless with random input on N seeds from each start scene and reports every\n"
-    "run that crashed, exited non-zero, logged an error or tripped a sanitizer, with the command\n"
-    "that replays it. Ends with \"N passed, N failed\"; exit 1 when any run failed.\n";
+    "Plays the game headless with random input on N seeds from each start scene (default all the\n"
+    "binary lists) and reports every run that crashed, exited non-zero or tripped a sanitizer (and,\n"
+    "with --replay-check, every seed whose replay differs), with the command that replays it; the\n"
+    "error lines the game logged are listed. Ends with \"N passed, N failed\"; exit 1 when any run\n"
+    "failed.\n";
 
 template <class T>
 bool number(const std::string& s, T& out) {

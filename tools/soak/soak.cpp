@@ -198,12 +198,39 @@ RunResult run_one(const SoakOptions& o, std::uint64_t seed, const std::string& s
     return r;
 }
 
+std::vector<std::string> start_scenes(const SoakOptions& o) {
+    if (o.scenes != std::vector<std::string>{"all"}) {
+        return o.scenes;
+    }
+    // Every scene the binary lists, so new levels are soaked without a change here.
+    std::error_code ec;
+    const fs::path dir = fs::path(o.work_dir) / "list-scenes";
+    fs::create_directories(dir, ec);
+    const Child c = run_child(o.binary, {"--list-scenes"}, dir);
+    std::vector<std::string> scenes;
+    std::istringstream lines(c.out);
+    for (std::string l; std::getline(lines, l);) {
+        const auto space = l.find(' ');
+        if (space != std::string::npos && space > 0 &&
+            std::all_of(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(space),
+                        [](char ch) { return ch >= '0' && ch <= '9'; })) {
+            scenes.push_back(l.substr(0, space));
+        }
+    }
+    return scenes;
+}
+
 int run_soak(const SoakOptions& o, std::FILE* out) {
     int passed = 0;
     int failed = 0;
     std::vector<int> reached(16, 0);
     std::set<std::string> errors;
-    for (const std::string& scene : o.scenes) {
+    const std::vector<std::string> scenes = start_scenes(o);
+    if (scenes.empty()) {
+        std::fprintf(out, "FAILED: %s --list-scenes lists no scene\n", o.binary.c_str());
+        return 1;
+    }
+    for (const std::string& scene : scenes) {
         for (int i = 0; i < o.seeds; ++i) {
             const RunResult r = run_one(o, o.first_seed + static_cast<std::uint64_t>(i), scene);
             if (r.ok) {
