@@ -43,13 +43,13 @@ std::filesystem::path default_data_dir() {
     return p;
 }
 
-// Finds an unwritable output path (the picture, the frame times) before the run rather than after
-// it. A file that was not there is removed again, so a refused run leaves nothing behind.
-bool check_writable(const std::string& path, const std::string& what, std::string& error) {
+// Finds an unwritable picture path before the run rather than after it. A file that was not
+// there is removed again, so a refused run leaves nothing behind.
+bool check_writable(const std::string& path, std::string& error) {
     const bool existed = ::access(path.c_str(), F_OK) == 0;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error = "cannot write " + what + " " + quote_text(path) + ": " + std::strerror(errno);
+        error = "cannot write the screenshot " + quote_text(path) + ": " + std::strerror(errno);
         return false;
     }
     ::close(fd);
@@ -158,10 +158,7 @@ int run_program(const std::vector<std::string>& args) {
     if (o.headless && !o.screenshot.empty()) {
         return fail("--screenshot draws in a window: leave out --headless (use xvfb-run without a display)");
     }
-    if (!o.screenshot.empty() && !check_writable(o.screenshot, "the screenshot", error)) {
-        return fail(error);
-    }
-    if (!o.frame_times.empty() && !check_writable(o.frame_times, "the frame times to", error)) {
+    if (!o.screenshot.empty() && !check_writable(o.screenshot, error)) {
         return fail(error);
     }
 
