@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game and its tests need, only those missing.
+# Installs the Debian packages the game and its tests need (with --fuzz, the fuzz targets too),
+# only those missing.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,10 @@ packages=(
   xvfb xauth xdotool libgl1-mesa-dri libglx-mesa0 libegl-mesa0 fonts-dejavu-core
   imagemagick sox
 )
+# The libFuzzer targets (the fuzz preset) build with clang.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
