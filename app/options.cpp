@@ -63,7 +63,9 @@ Options:
                         (see services/deployment.example.json)
   --set KEY=INT         store a 32-bit integer setting before the first frame (repeatable)
   --set-string KEY=TEXT store a text setting before the first frame (repeatable)
-  --input FILE          play the input script FILE (at most 16 MiB; format below)
+  --input FILE          play the input script FILE (at most 16 MiB; format below), or a recording
+  --record FILE         in a window, write the session's input at exit as a script that
+                        --headless --input FILE plays back to the same run
   --trace               print every log line as "[SECONDS] text", errors as "[SECONDS] ERROR text",
                         and engine events as "[SECONDS] # scene N NAME", "# sound NAME PITCH",
                         "# seed K", from the first line of the start-up on
@@ -89,6 +91,9 @@ the screen from 0 to 1, with the origin (0 0) at the bottom left and 1 1 at the 
   TIME key NAME down|up a key ("a", "left", "space")  TIME stick H V  the on-screen stick, -1 to 1
   TIME press NAME       a tap at the centre of the user-interface element so named
   TIME rclick           the secondary button          TIME pause      TIME resume  the app's moments
+A recording adds: "0 seed K", "0 scene N", "0 debug-keys 0|1", "0 store-int KEY N" and
+"0 store-text KEY TEXT" (the store it started from, %XX escapes), "TIME frame S" (the next frame's
+length), "TIME screen W H" (pixels), "TIME button 1|2 down|up", and a finger after down/up/move X Y.
 Example:  0.5 press Okay
           1.0 stick 0 1
           4.0 stick 0 0
@@ -171,6 +176,9 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 return std::nullopt;
         } else if (a == "--input") {
             if (!value(o.input_file))
+                return std::nullopt;
+        } else if (a == "--record") {
+            if (!value(o.record_file))
                 return std::nullopt;
         } else if (a == "--set") {
             if (!value(v))

@@ -32,6 +32,9 @@ class Log {
     void set_trace(std::FILE* out);
     // Prints warnings and errors in the trace format, those already kept first, then as written.
     void set_console(std::FILE* out);
+    // A second place every line goes to as it is written, whole (a session's log file), so a
+    // crash loses none of them. Writes the lines kept so far first.
+    void set_copy(std::FILE* out);
     void set_clock(std::function<double()> clock) { m_clock = std::move(clock); }
     // Lines kept for tests and tools (the oldest are dropped past the cap).
     std::vector<LogLine> lines() const;
@@ -39,6 +42,11 @@ class Log {
     bool contains(std::string_view text) const;
     std::size_t count(std::string_view text) const;
     void clear();
+    // Error lines written since the start (never dropped, unlike the lines).
+    std::size_t error_count() const {
+        std::lock_guard lock(m_mutex);
+        return m_error_count;
+    }
 
     static std::string format(const LogLine& line);
 
@@ -47,6 +55,8 @@ class Log {
     std::vector<LogLine> m_lines;
     std::FILE* m_trace = nullptr;
     std::FILE* m_console = nullptr;
+    std::FILE* m_copy = nullptr;
+    std::size_t m_error_count = 0;
     std::function<double()> m_clock;
     static constexpr std::size_t k_max_lines = 200000;
 };

@@ -256,6 +256,11 @@ TEST(Readme, ItsGameCommandsRunWithTheirOptions) {
             program.compare(program.size() - name.size(), name.size(), name) != 0) {
             continue;
         }
+        // A command that replays a file an earlier window session left in the user's folder has
+        // nothing to play on a fresh clone.
+        if (c.find(" ~/") != std::string::npos) {
+            continue;
+        }
         const auto at = c.find(name);
         std::vector<std::string> args;
         std::istringstream words(c.substr(at + std::string("app/playground-peril").size()));
