@@ -198,7 +198,9 @@ class Engine {
     void compact();
     EngineSystem* find_system_raw(std::type_index type) const;
     void add_system(std::type_index type, std::unique_ptr<EngineSystem> system);
-    std::vector<EngineSystem*> sorted_systems() const;
+    // The systems in order, as they stand when asked: a system created during a loop over them
+    // joins the next loop.
+    std::shared_ptr<const std::vector<EngineSystem*>> sorted_systems() const { return m_sorted_systems; }
 
     EngineOptions m_options;
     Input m_input;
@@ -233,6 +235,8 @@ class Engine {
     RoutineEntry* m_running_routine = nullptr;
 
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> m_systems;
+    std::shared_ptr<const std::vector<EngineSystem*>> m_sorted_systems =
+        std::make_shared<const std::vector<EngineSystem*>>();
 
     double m_time = 0.0;
     double m_unscaled_time = 0.0;

@@ -180,7 +180,10 @@ class Dispatcher : public btCollisionDispatcher {
 };
 
 // Pairs that can never matter are kept out of the pair cache: two pieces of static geometry, two
-// triggers, a body with its own trigger, a body without a solid collider.
+// triggers, a body with its own trigger, a body without a solid collider, and solid geometry
+// where neither side is dynamic (a standing crowd of kinematic bodies would otherwise fill the
+// cache with pairs that are thrown away every step). A body changes between kinematic and
+// dynamic only by leaving the world and coming back, which finds its pairs afresh.
 class BroadphaseFilter : public btOverlapFilterCallback {
   public:
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -192,7 +195,12 @@ class BroadphaseFilter : public btOverlapFilterCallback {
         if (a.body && a.body == b.body) {
             return false;
         }
-        if (a.kind == ObjectKind::Trigger && b.kind == ObjectKind::Trigger) {
+        const bool ta = a.kind == ObjectKind::Trigger;
+        const bool tb = b.kind == ObjectKind::Trigger;
+        if (ta && tb) {
+            return false;
+        }
+        if (!ta && !tb && !moves_freely(a) && !moves_freely(b)) {
             return false;
         }
         return !empty_body(a) && !empty_body(b);
@@ -200,13 +208,26 @@ class BroadphaseFilter : public btOverlapFilterCallback {
 
   private:
     static bool empty_body(const ObjectInfo& i);
+    static bool moves_freely(const ObjectInfo& i);
 };
+
+// Bullet's pools hold 4 096 contact manifolds and pair algorithms up front, some 4.5 MB; our scenes
+// touch a few hundred pairs at once, and a pool that runs out falls back to the heap.
+btDefaultCollisionConstructionInfo pool_sizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
 
 }  // namespace
 
 struct PhysicsWorldImpl {
     explicit PhysicsWorldImpl(PhysicsWorld& world)
-        : owner(world), dispatcher(&config, *this), dynamics(&dispatcher, &broadphase, &solver, &config) {
+        : owner(world),
+          config(pool_sizes()),
+          dispatcher(&config, *this),
+          dynamics(&dispatcher, &broadphase, &solver, &config) {
         dynamics.getPairCache()->setOverlapFilterCallback(&filter);
         // Static geometry's bounds are refreshed when it moves, not every step.
         dynamics.setForceUpdateAllAabbs(false);
@@ -686,12 +707,10 @@ struct PhysicsWorldImpl {
             body.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
             body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
         }
-        if (kinematic) {
-            body.forceActivationState(DISABLE_DEACTIVATION);
-        } else {
-            body.forceActivationState(ACTIVE_TAG);
-            body.setDeactivationTime(0.0f);
-        }
+        // Kinematic bodies sleep too once they have stood still for a while: a standing crowd
+        // then costs no bounds updates and no contact tests. Moving one wakes it.
+        body.forceActivationState(ACTIVE_TAG);
+        body.setDeactivationTime(0.0f);
         body.setSleepingThresholds(k_sleep_linear, k_sleep_angular);
         body.setDamping(0.0f, 0.0f);
         apply_gravity_flag(b);
@@ -866,19 +885,20 @@ struct PhysicsWorldImpl {
             }
             btRigidBody& body = *b.body;
             const btTransform pose = to_bt(p + r * b.com, r);
+            body.setWorldTransform(pose);
             if (b.kinematic) {
                 // The step derives the kinematic velocity from the old pose to this one, which is
                 // what lets it push dynamic bodies.
-                body.setWorldTransform(pose);
                 if (glm::length(p - b.pose_pos) > k_kinematic_jump) {
                     body.setInterpolationWorldTransform(pose);
                 }
             } else {
-                body.setWorldTransform(pose);
                 body.setInterpolationWorldTransform(pose);
-                body.activate(true);
             }
-            dynamics.updateSingleAabb(&body);
+            body.activate(true);
+            // An awake body's bounds are refreshed by the step itself; only a sweep or a ray
+            // before it needs them sooner.
+            stale_bounds.push_back(&body);
             b.pose_pos = p;
             b.pose_rot = r;
         }
@@ -903,6 +923,16 @@ struct PhysicsWorldImpl {
             rec.placed_pos = p;
             rec.placed_rot = r;
         }
+    }
+
+    // Bodies moved by code whose broadphase bounds still show the old pose.
+    std::vector<btCollisionObject*> stale_bounds;
+
+    void refresh_bounds() {
+        for (btCollisionObject* o : stale_bounds) {
+            dynamics.updateSingleAabb(o);
+        }
+        stale_bounds.clear();
     }
 
     void apply_forces(float dt) {
@@ -1140,6 +1170,10 @@ struct PhysicsWorldImpl {
             }
             return;
         }
+        if (!enter && std::none_of(receivers.begin(), receivers.end(),
+                                   [](const Component* c) { return ContactDispatch::hears_stay(*c); })) {
+            return;
+        }
         Collision& col = scratch;
         col.collider = other.collider;
         col.rigidbody = other.owner ? other.owner->rb : nullptr;
@@ -1208,6 +1242,10 @@ bool BroadphaseFilter::empty_body(const ObjectInfo& i) {
     return i.kind == ObjectKind::Body && i.body->children.empty();
 }
 
+bool BroadphaseFilter::moves_freely(const ObjectInfo& i) {
+    return PhysicsWorldImpl::dynamic(i);
+}
+
 }  // namespace
 
 namespace {
@@ -1265,6 +1303,7 @@ void PhysicsWorldImpl::advance_fast_bodies(float dt) {
         if (length <= b.sweep_threshold) {
             continue;
         }
+        refresh_bounds();
         float fraction = 1.0f;
         const btTransform& pose = body.getWorldTransform();
         for (int i = 0; i < static_cast<int>(b.children.size()); ++i) {
@@ -1301,6 +1340,7 @@ void PhysicsWorld::fixed_step(float dt) {
     w.apply_forces(dt);
     w.advance_fast_bodies(dt);
     w.dynamics.stepSimulation(dt, 0, dt);
+    w.stale_bounds.clear();
     w.restore_advanced();
     w.write_back();
     w.report_contacts();
@@ -1420,6 +1460,7 @@ bool PhysicsWorld::raycast(const Ray& ray, RaycastHit& hit, float max_distance, 
         return false;
     }
     w.prepare();
+    w.refresh_bounds();
     const Vec3 dir = ray.direction / std::sqrt(len2);
     float length = std::min(max_distance, k_max_ray);
     const btVector3 from = to_bt(ray.origin);

@@ -1,0 +1,83 @@
+// Every scene of the scene list headless for 60 simulated seconds at 60 frames a second, one row
+// each: times faster than real time, physics bodies and colliders, live objects. The red-light
+// level runs a second time with a crowd of 1 000 to show the large-crowd budget beside the rest.
+// The rows run as the scene starts, with no input: the levels' own crowds move on their own.
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/physics/physics_world.h"
+#include "engine/storage/settings_store.h"
+#include "scenes/redlight_scene.h"
+#include "scenes/scene_list.h"
+
+namespace {
+
+using namespace pp;
+
+struct Row {
+    std::string name;
+    double times_real = 0.0;
+    double ms_per_frame = 0.0;
+    std::size_t bodies = 0;
+    std::size_t colliders = 0;
+    std::size_t objects = 0;
+};
+
+constexpr double k_seconds = 60.0;
+constexpr double k_dt = 1.0 / 60.0;
+
+Row run(const std::string& name, const std::function<void(SceneList&)>& scenes, int index) {
+    EngineOptions o;
+    o.seed = 1;
+    Engine engine(o);
+    scenes(engine.scene_list());
+    // Straight into play, past the first-time tutorial.
+    engine.settings().set_int("firsttime", 0);
+    engine.load_scene_now(index);
+    engine.frame(k_dt);
+    const auto start = std::chrono::steady_clock::now();
+    engine.simulate(k_seconds, k_dt);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Row r;
+    r.name = name;
+    r.times_real = k_seconds / wall;
+    r.ms_per_frame = wall * 1000.0 / (k_seconds / k_dt);
+    const auto& physics = engine.system<PhysicsWorld>();
+    r.bodies = physics.body_count();
+    r.colliders = physics.collider_count();
+    r.objects = engine.all_objects().size();
+    return r;
+}
+
+}  // namespace
+
+int main() {
+    std::vector<Row> rows;
+    SceneList list;
+    register_scenes(list);
+    for (int i = 0; i < list.count(); ++i) {
+        rows.push_back(run(list.at(i)->name, register_scenes, i));
+    }
+    rows.push_back(run(
+        "redlight x1000",
+        [](SceneList& l) {
+            l.add("boot", [](Engine&) {});
+            l.add("redlight", [](Engine& e) {
+                RedLightOptions r;
+                r.contestants = 1000;
+                build_redlight_scene(e, r);
+            });
+        },
+        1));
+    std::printf("%-16s %12s %10s %8s %10s %8s\n", "scene", "x real time", "ms/frame", "bodies", "colliders",
+                "objects");
+    for (const Row& r : rows) {
+        std::printf("%-16s %12.0f %10.4f %8zu %10zu %8zu\n", r.name.c_str(), r.times_real, r.ms_per_frame,
+                    r.bodies, r.colliders, r.objects);
+    }
+    return 0;
+}
