@@ -1,7 +1,8 @@
 // Every scene of the scene list headless for 60 simulated seconds at 60 frames a second, one row
 // each: times faster than real time, physics bodies and colliders, live objects. The red-light
 // level runs a second time with a crowd of 1 000 to show the large-crowd budget beside the rest.
-// The rows run as the scene starts, with no input: the levels' own crowds move on their own.
+// Levels that wait for the player are started the way their own benchmarks start them (the
+// red-light runner set running, the guard's day begun); the others run as they load.
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -11,6 +12,8 @@
 #include "engine/core/engine.h"
 #include "engine/physics/physics_world.h"
 #include "engine/storage/settings_store.h"
+#include "game/guard/GameManager.h"
+#include "game/redlight/PlayerController.h"
 #include "scenes/redlight_scene.h"
 #include "scenes/scene_list.h"
 
@@ -39,6 +42,12 @@ Row run(const std::string& name, const std::function<void(SceneList&)>& scenes, 
     engine.settings().set_int("firsttime", 0);
     engine.load_scene_now(index);
     engine.frame(k_dt);
+    if (auto* runner = engine.find_object_of_type<PlayerController>()) {
+        runner->GmRun = true;
+    }
+    if (auto* guard = engine.find_object_of_type<GameManager>()) {
+        guard->TapToStart();
+    }
     const auto start = std::chrono::steady_clock::now();
     engine.simulate(k_seconds, k_dt);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -229,6 +229,9 @@ struct PhysicsWorldImpl {
           dispatcher(&config, *this),
           dynamics(&dispatcher, &broadphase, &solver, &config) {
         dynamics.getPairCache()->setOverlapFilterCallback(&filter);
+        // New overlaps are looked for once per step, tree against tree, rather than once for every
+        // body that moves: a running crowd moves hundreds of bodies a step.
+        broadphase.m_deferedcollide = true;
         // Static geometry's bounds are refreshed when it moves, not every step.
         dynamics.setForceUpdateAllAabbs(false);
         dynamics.setGravity(to_bt(owner.gravity()));
