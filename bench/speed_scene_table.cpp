@@ -1,10 +1,11 @@
 // Every scene of the scene list headless for 60 simulated seconds at 60 frames a second, one row
-// each: times faster than real time, physics bodies and colliders, live objects. The red-light
+// each: times faster than real time, physics bodies and colliders, live objects at the end. Time
+// is the main thread's processor time, so a busy machine skews the figures less than wall time. The red-light
 // level runs a second time with a crowd of 1 000 to show the large-crowd budget beside the rest.
 // Levels that wait for the player are started the way their own benchmarks start them (the
 // red-light runner set running, the guard's day begun); the others run as they load.
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +34,12 @@ struct Row {
 constexpr double k_seconds = 60.0;
 constexpr double k_dt = 1.0 / 60.0;
 
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 Row run(const std::string& name, const std::function<void(SceneList&)>& scenes, int index) {
     EngineOptions o;
     o.seed = 1;
@@ -48,9 +55,9 @@ Row run(const std::string& name, const std::function<void(SceneList&)>& scenes, 
     if (auto* guard = engine.find_object_of_type<GameManager>()) {
         guard->TapToStart();
     }
-    const auto start = std::chrono::steady_clock::now();
+    const double start = thread_seconds();
     engine.simulate(k_seconds, k_dt);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall = thread_seconds() - start;
     Row r;
     r.name = name;
     r.times_real = k_seconds / wall;
