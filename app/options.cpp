@@ -39,7 +39,8 @@ const char* usage_text() {
     return "usage: playground-peril [--headless] [--scene N|NAME] [--seconds S] [--fps F] [--seed K]\n"
            "                        [--data DIR] [--config FILE] [--set KEY=INT] [--set-string KEY=TEXT]\n"
            "                        [--input FILE] [--trace] [--dump] [--dump-settings] [--list-scenes]\n"
-           "                        [--screenshot FILE.png --at S] [--size WxH] [--debug-keys]\n";
+           "                        [--screenshot FILE.png --at S] [--size WxH] [--debug-keys]\n"
+           "                        [--render-scale auto|0.25..1] [--frame-times FILE]\n";
 }
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
@@ -156,6 +157,24 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 error = "--size needs WIDTHxHEIGHT in pixels (64 to 8192), not \"" + v + "\"";
                 return std::nullopt;
             }
+        } else if (a == "--frame-times") {
+            if (!value(o.frame_times))
+                return std::nullopt;
+        } else if (a == "--render-scale") {
+            if (!value(v))
+                return std::nullopt;
+            double scale = 0.0;
+            if (v == "auto") {
+                o.render_scale = 0.0f;
+                o.render_scale_auto = true;
+            } else if (parse_double(v, scale) && scale >= 0.25 && scale <= 1.0) {
+                o.render_scale = static_cast<float>(scale);
+                o.render_scale_auto = false;
+            } else {
+                error =
+                    "--render-scale needs auto or a share of the screen from 0.25 to 1, not \"" + v + "\"";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;
@@ -163,6 +182,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     }
     if (o.screenshot_at_given && o.screenshot.empty()) {
         error = "--at goes with --screenshot FILE.png";
+        return std::nullopt;
+    }
+    if (o.headless && (!o.frame_times.empty() || o.render_scale > 0.0f || o.render_scale_auto)) {
+        error = "--frame-times and --render-scale are for a window: leave out --headless";
         return std::nullopt;
     }
     if (!o.screenshot.empty() && !o.screenshot_at_given) {

@@ -33,6 +33,13 @@ struct Options {
     bool help = false;
     int width = 540;
     int height = 960;
+    // In a window: a file that gets one line per shown frame (its timings), written at the end.
+    std::string frame_times;
+    // The share of the screen's size the 3D world is drawn at; 0 chooses it from the frame time
+    // where that pays (in a window; pictures are taken at the full size unless a scale is
+    // given). `auto` asks for the choice on any renderer.
+    float render_scale = 0.0f;
+    bool render_scale_auto = false;
 };
 
 // Parses argv; on a bad option returns nothing and a one-line reason.

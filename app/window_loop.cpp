@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "engine/platform/sdl_input.h"
 #include "engine/platform/url.h"
 #include "engine/platform/window.h"
+#include "engine/platform/window_pacer.h"
+#include "engine/render/dynamic_resolution.h"
+#include "engine/render/render_system.h"
 #include "engine/render/ui/ui_renderer.h"
 
 namespace pp {
@@ -26,6 +30,35 @@ using Clock = std::chrono::steady_clock;
 constexpr double k_max_frame = 0.25;
 constexpr double k_time_epsilon = 1e-9;
 const Color k_clear{0.08f, 0.09f, 0.11f, 1.0f};
+
+double ms_between(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double seconds_since(Clock::time_point start, Clock::time_point t) {
+    return std::chrono::duration<double>(t - start).count();
+}
+
+// Sleeping is only good to a millisecond or so; the last stretch is waited out awake, so a
+// picture goes up when it is due and not a scheduler tick later.
+void wait_until(Clock::time_point due) {
+    constexpr auto k_awake = std::chrono::microseconds(1500);
+    if (due - Clock::now() > k_awake) {
+        std::this_thread::sleep_until(due - k_awake);
+    }
+    while (Clock::now() < due) {
+        std::this_thread::yield();
+    }
+}
+
+bool software_renderer(const std::string& name) {
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SWR", "lavapipe"}) {
+        if (name.find(soft) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
 
 int fail(const std::string& message, int status) {
     std::fprintf(stderr, "playground-peril: %s\n", message.c_str());
@@ -67,7 +100,35 @@ void WindowSession::attach(Engine& engine) {
     install_sdl_haptics();
 }
 
+std::string format_frame_records(const std::vector<FrameRecord>& records) {
+    std::string out = "interval_ms update_ms draw_ms finish_ms wait_ms swap_ms world_scale\n";
+    char line[160];
+    double previous = records.empty() ? 0.0 : records.front().shown;
+    for (const FrameRecord& r : records) {
+        std::snprintf(line, sizeof(line), "%.3f %.3f %.3f %.3f %.3f %.3f %.2f\n", (r.shown - previous) * 1e3,
+                      r.update_ms, r.draw_ms, r.finish_ms, r.wait_ms, r.swap_ms,
+                      static_cast<double>(r.world_scale));
+        out += line;
+        previous = r.shown;
+    }
+    return out;
+}
+
 int WindowSession::run(Engine& engine, const Options& o, ScriptPlayer* script) {
+    m_records.clear();
+    int status = run_frames(engine, o, script);
+    if (!o.frame_times.empty()) {
+        std::ofstream out(o.frame_times, std::ios::binary | std::ios::trunc);
+        out << format_frame_records(m_records);
+        out.close();
+        if (!out) {
+            status = fail("cannot write the frame times to " + o.frame_times, status == 0 ? 1 : status);
+        }
+    }
+    return status;
+}
+
+int WindowSession::run_frames(Engine& engine, const Options& o, ScriptPlayer* script) {
     const bool screenshot = !o.screenshot.empty();
     // A player's game holds while its window is in the background. A run of a set length (a
     // script, a measurement) gets the pause moments too but keeps going, so it always ends.
@@ -77,21 +138,36 @@ int WindowSession::run(Engine& engine, const Options& o, ScriptPlayer* script) {
     std::vector<InputEvent> events;
     std::string error;
     bool paused = false;
-    auto last = Clock::now();
-    auto next_frame = last;
+    const auto started = Clock::now();
+    auto last = started;
+    auto& renderer = engine.system<RenderSystem>();
+    // A picture is taken at the full size unless a scale is asked for: it must not depend on
+    // how fast the machine was. A software rasteriser spends about as long scaling the small
+    // world up as it saves drawing it, so there the world is drawn at the full size unless
+    // asked otherwise.
+    const bool auto_scale = o.render_scale <= 0.0f && !screenshot &&
+                            (o.render_scale_auto || !software_renderer(m_window->renderer_name()));
+    float world_scale = o.render_scale > 0.0f ? o.render_scale : 1.0f;
+    DynamicResolution resolution(DynamicResolution::floor_for(m_window->drawable_size()), 1e3 / 60.0);
+    FramePacer pacer(1.0 / 60.0);
 
     auto sync_sizes = [&] {
         const Vec2 drawable = m_window->drawable_size();
         translator.set_sizes(m_window->size(), drawable);
         engine.set_screen_size(drawable);
+        if (auto_scale) {
+            resolution.set_floor(DynamicResolution::floor_for(drawable));
+        }
     };
     auto draw = [&] {
         sync_sizes();
+        renderer.set_world_scale(world_scale);
         m_window->begin_frame(k_clear);
         engine.render();
     };
 
     for (;;) {
+        const auto top = Clock::now();
         SDL_Event ev;
         while (m_window->poll(ev)) {
             events.clear();
@@ -119,16 +195,15 @@ int WindowSession::run(Engine& engine, const Options& o, ScriptPlayer* script) {
             draw();
             m_window->present();
             SDL_WaitEventTimeout(nullptr, 100);
-            last = next_frame = Clock::now();
+            last = Clock::now();
             continue;
         }
 
         double dt = fixed_dt;
-        const auto now = Clock::now();
         if (!screenshot) {
-            dt = std::min(std::chrono::duration<double>(now - last).count(), k_max_frame);
+            dt = std::min(std::chrono::duration<double>(top - last).count(), k_max_frame);
         }
-        last = now;
+        last = top;
         if (screenshot && engine.unscaled_time() + k_time_epsilon >= o.screenshot_at) {
             draw();
             Picture pic;
@@ -152,21 +227,35 @@ int WindowSession::run(Engine& engine, const Options& o, ScriptPlayer* script) {
         if (screenshot) {
             continue;  // only the captured frame is drawn
         }
+        const auto updated = Clock::now();
+        FrameRecord rec;
+        rec.world_scale = world_scale;
         draw();
-        m_window->present();
-
-        // Without a display that paces the swap (or with a faster one), hold the target rate:
-        // frames are due one period apart, and a late frame does not make the next ones hurry.
-        const int fps = engine.target_frame_rate() > 0 ? engine.target_frame_rate() : 60;
-        const auto period = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(1.0 / static_cast<double>(fps)));
-        next_frame += period;
-        const auto after = Clock::now();
-        if (next_frame < after - period) {
-            next_frame = after;
-        } else if (next_frame > after) {
-            std::this_thread::sleep_until(next_frame);
+        const auto drawn = Clock::now();
+        // The whole picture is made before its turn comes, so the swap only presents it and the
+        // time it took is known when choosing the next frame's scale.
+        m_window->finish();
+        const auto ready = Clock::now();
+        if (auto_scale) {
+            world_scale = resolution.update(ms_between(top, ready));
         }
+
+        const int fps = engine.target_frame_rate() > 0 ? engine.target_frame_rate() : 60;
+        pacer.set_period(1.0 / static_cast<double>(fps));
+        const double due = pacer.due(seconds_since(started, ready));
+        wait_until(started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(due)));
+        const auto call = Clock::now();
+        m_window->present();
+        const auto returned = Clock::now();
+        pacer.presented(seconds_since(started, call), seconds_since(started, returned));
+
+        rec.shown = seconds_since(started, returned);
+        rec.update_ms = ms_between(top, updated);
+        rec.draw_ms = ms_between(updated, drawn);
+        rec.finish_ms = ms_between(drawn, ready);
+        rec.wait_ms = ms_between(ready, call);
+        rec.swap_ms = ms_between(call, returned);
+        m_records.push_back(rec);
     }
 }
 

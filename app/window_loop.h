@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/input_script.h"
 #include "app/options.h"
@@ -11,6 +12,22 @@ namespace pp {
 
 class Window;
 class OpenAlAudioDevice;
+
+// How one shown frame spent its time, in milliseconds, from the top of the loop to the return
+// of its swap. `shown` is when the swap returned, in seconds since the loop started.
+struct FrameRecord {
+    double shown = 0.0;
+    double update_ms = 0.0;  // input, script and the game's frame
+    double draw_ms = 0.0;    // handing the world and the interface to GL
+    double finish_ms = 0.0;  // waiting for GL to finish the picture (the rasteriser)
+    double wait_ms = 0.0;    // holding the finished picture until its turn
+    double swap_ms = 0.0;    // presenting it
+    float world_scale = 1.0f;
+};
+
+// The frame records as text: a header line, then one line per frame, the interval from the
+// previous frame's swap first.
+std::string format_frame_records(const std::vector<FrameRecord>& records);
 
 // The game in an SDL window. Open it before the engine is made, so the GL context outlives the
 // GL objects of the engine's systems; attach it before the first scene loads, so every audio
@@ -26,11 +43,14 @@ class WindowSession {
     // Runs frames until the window is closed (or, with --screenshot, until the picture is
     // taken; with --seconds, until that much simulated time has passed). Returns the exit status.
     int run(Engine& engine, const Options& options, ScriptPlayer* script);
+    const std::vector<FrameRecord>& frame_records() const { return m_records; }
 
   private:
     WindowSession() = default;
+    int run_frames(Engine& engine, const Options& options, ScriptPlayer* script);
     std::unique_ptr<Window> m_window;
     OpenAlAudioDevice* m_openal = nullptr;
+    std::vector<FrameRecord> m_records;
 };
 
 }  // namespace pp

@@ -37,11 +37,10 @@ const Vec3 k_post{0.0f, 24.0f, -66.0f};
 const Vec3 k_aim_at{0.0f, 0.0f, -14.0f};
 
 void build_racer(Engine& e, GameObject& crowd, int n, int count, int columns) {
-    using guard_scene::k_character_layer;
+    using namespace guard_scene;
     const int row = n / columns;
     GameObject& g = e.create_object("racer" + std::to_string(n + 1), &crowd);
     g.set_tag("Racer");
-    g.set_layer(k_character_layer);
     const float jitter = static_cast<float>((n * 37) % 9 - 4) * 0.12f;
     // Each racer has a lane of its own across the field, so no one runs inside another and the
     // guard can always see the one to shoot.
@@ -50,9 +49,6 @@ void build_racer(Engine& e, GameObject& crowd, int n, int count, int columns) {
     const float x = (static_cast<float>(lane) - 0.5f * static_cast<float>(count - 1)) * lane_width;
     g.transform().set_position(Vec3{x, 0.0f, k_start_z + 2.0f * static_cast<float>(row) + 0.3f * jitter});
     g.transform().set_euler_angles(Vec3{0.0f, 180.0f, 0.0f});
-    auto& box = g.add_component<BoxCollider>();
-    box.set_size(Vec3{0.6f, 1.8f, 0.5f});
-    box.set_center(Vec3{0.0f, 0.9f, 0.0f});
     auto& body = g.add_component<Rigidbody>();
     body.set_use_gravity(false);
     body.set_kinematic(true);
@@ -61,17 +57,11 @@ void build_racer(Engine& e, GameObject& crowd, int n, int count, int columns) {
     racer.speed = 2.6f + 0.15f * static_cast<float>((n * 7) % 8);
     racer.rb = body;
     racer.overrideControllers = humanoid::standing_overrides();
-    Outline& outline = g.add_component<Outline>();
-    outline.set_enabled(false);
-    racer.outline = outline;
-    // Two bodies per racer; one is shown.
-    for (int k = 0; k < 2; ++k) {
-        CharacterLook look = CharacterLook::contestant(n * 2 + k + 1);
-        look.hair = k == 0 ? HairStyle::Short : (n % 2 == 0 ? HairStyle::Ponytail : HairStyle::Long);
-        look.body = k == 0 ? BodyType::Regular : BodyType::Slim;
-        racer.Players.push_back(build_character(e, g, look));
-    }
-    racer.animator = g.get_component<Animator>();
+    const Shootable parts = build_shootable(e, g, n);
+    racer.outline = parts.outline;
+    racer.Players = parts.bodies;
+    racer.animator = parts.animator;
+    racer.hitEffect = parts.hit_effect;
 
     GameObject& laser = e.create_object("Leaser", &g);
     LineRenderer& line = laser.add_component<LineRenderer>();
@@ -79,12 +69,6 @@ void build_racer(Engine& e, GameObject& crowd, int n, int count, int columns) {
     line.color = Color{1.0f, 0.1f, 0.1f, 1.0f};
     line.set_enabled(false);
     racer.Leaser = line;
-    GameObject& fx = e.create_object("hitEffect", &g);
-    fx.transform().set_local_position(Vec3{0.0f, 1.3f, 0.0f});
-    ParticleSystem& sparks = fx.add_component<ParticleSystem>();
-    sparks.settings = ParticleSettings::blood();
-    sparks.settings.play_on_awake = false;
-    racer.hitEffect = sparks;
 }
 
 void build_finish(Engine& e, GameManager& gm) {
@@ -159,18 +143,6 @@ void build_guard_day1_scene(Engine& e, const GuardDay1Options& options) {
     mouse_scope.Scope = hud.scope;
     mouse_scope.cam = *cam;
     mouse_scope.set_enabled(false);
-}
-
-void build_guard_placeholder(Engine& e, int day, const char* next_scene) {
-    using namespace guard_scene;
-    build_field(e, -60.0f, 20.0f, 12.0f);
-    Camera* cam = nullptr;
-    build_rig(e, Vec3{0.0f, 10.0f, -40.0f}, Vec3{0.0f, 0.0f, 0.0f}, cam);
-    Hud hud = build_hud(e, "Day " + std::to_string(day) + " of guard duty is not built yet.", [] {});
-    hud.day->text = "Guard day " + std::to_string(day);
-    build_switcher(e, hud, next_scene, day == 3);
-    hud.start_panel->set_active(false);
-    hud.success_menu->set_active(true);
 }
 
 }  // namespace pp

@@ -11,7 +11,5 @@ struct GuardDay1Options {
 
 // The first guard day: a red-light field seen from the guard's post behind the doll.
 void build_guard_day1_scene(Engine& engine, const GuardDay1Options& options = {});
-// The guard days still to come: a notice and a way on.
-void build_guard_placeholder(Engine& engine, int day, const char* next_scene);
 
 }  // namespace pp

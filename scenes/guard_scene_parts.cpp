@@ -1,9 +1,13 @@
 #include "scenes/guard_scene_parts.h"
 
+#include "engine/anim/animator.h"
+#include "engine/anim/character.h"
 #include "engine/audio/audio_source.h"
+#include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "game/guard/SceneManagment.h"
 #include "game/guard/SniperScope.h"
 #include "game/guard/TouchArea.h"
@@ -203,6 +207,29 @@ AudioSource& sound(Engine& e, const std::string& name, const std::string& clip_n
         }
     }
     return source;
+}
+
+Shootable build_shootable(Engine& e, GameObject& g, int look_index) {
+    Shootable s;
+    g.set_layer(k_character_layer);
+    auto& box = g.add_component<BoxCollider>();
+    box.set_size(Vec3{0.6f, 1.8f, 0.5f});
+    box.set_center(Vec3{0.0f, 0.9f, 0.0f});
+    s.outline = &g.add_component<Outline>();
+    s.outline->set_enabled(false);
+    for (int k = 0; k < 2; ++k) {
+        CharacterLook look = CharacterLook::contestant(look_index * 2 + k + 1);
+        look.hair = k == 0 ? HairStyle::Short : (look_index % 2 == 0 ? HairStyle::Ponytail : HairStyle::Long);
+        look.body = k == 0 ? BodyType::Regular : BodyType::Slim;
+        s.bodies.push_back(build_character(e, g, look));
+    }
+    s.animator = g.get_component<Animator>();
+    GameObject& fx = e.create_object("hitEffect", &g);
+    fx.transform().set_local_position(Vec3{0.0f, 1.3f, 0.0f});
+    s.hit_effect = &fx.add_component<ParticleSystem>();
+    s.hit_effect->settings = ParticleSettings::blood();
+    s.hit_effect->settings.play_on_awake = false;
+    return s;
 }
 
 void build_field(Engine& e, float z_near, float z_far, float half_width) {

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 
 namespace pp {
 
+class Animator;
 class AudioSource;
+class Outline;
+class ParticleSystem;
 class Camera;
 class SceneManagment;
 class SniperScope;
@@ -49,6 +53,16 @@ void wire_scope(SniperScope& scope, const Hud& hud, Camera& camera, GameObject& 
 
 // An audio source on its own object playing a clip of the shell's sound table.
 AudioSource& sound(Engine& e, const std::string& name, const std::string& clip_name, float volume);
+
+// A contestant the guard can shoot: a box collider on the character layer, two bodies of which the
+// day shows one, an outline (off), and the hit effect at its chest.
+struct Shootable {
+    std::vector<Ref<GameObject>> bodies;
+    Animator* animator = nullptr;
+    Outline* outline = nullptr;
+    ParticleSystem* hit_effect = nullptr;
+};
+Shootable build_shootable(Engine& e, GameObject& g, int look_index);
 
 // Sky, light and the walled sand field from z_near to z_far, `half_width` to each side.
 void build_field(Engine& e, float z_near, float z_far, float half_width);

@@ -88,10 +88,17 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
             button(start, "btnstartlvl5", start_rect, "Start", call(ui, &UiManager::btnstartlvl5), k_go);
             break;
         case LevelStart::OwnPanel:
-            button(start, o.start_button, start_rect, "Start", call(ui, &UiManager::btnstartlvl5), k_go);
+            // Without a name the level brings its start button elsewhere.
+            if (!o.start_button.empty()) {
+                button(start, o.start_button, start_rect, "Start", call(ui, &UiManager::btnstartlvl5), k_go);
+            }
             break;
+        case LevelStart::PlayerTap:
         case LevelStart::FirstTap: {
             label(start, "tap_hint", centre(0.0f, -250.0f, 900.0f, 120.0f), "Tap to start", 64);
+            if (o.start == LevelStart::PlayerTap) {
+                break;
+            }
             Button& b = button(start, "tap_to_start", full(), "", call(ui, &UiManager::btnstartlvl5),
                                Color{0.0f, 0.0f, 0.0f, 0.0f});
             if (Image* look = b.game_object().get_component<Image>()) {

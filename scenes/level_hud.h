@@ -14,6 +14,7 @@ enum class LevelStart {
     CountdownOnly,  // "btnstartlvl5"
     OwnPanel,       // the level brings its own start button (named in `start_button`)
     FirstTap,       // the level starts at the first tap (a full-screen "tap_to_start" while not built)
+    PlayerTap,      // the level's own player starts at the first tap and hides the panel: a hint only
 };
 
 // The height, in reference units from the screen's bottom, kept free for the bottom banner ad
@@ -26,7 +27,8 @@ struct LevelHudOptions {
     std::string title;
     float t = 65.0f;  // the countdown's starting value
     LevelStart start = LevelStart::CountdownOnly;
-    // OwnPanel: the name of the start button a level placeholder offers until the level has its own.
+    // OwnPanel: the name of the start button a level placeholder offers until the level has its own;
+    // empty once the level has its own.
     std::string start_button = "btn_start";
 };
 

@@ -4,6 +4,8 @@
 #include "scenes/finalduel_scene.h"
 #include "scenes/glassbridge_scene.h"
 #include "scenes/guard_day1_scene.h"
+#include "scenes/guard_day2_scene.h"
+#include "scenes/guard_day3_scene.h"
 #include "scenes/kickfight_scene.h"
 #include "scenes/marbles_scene.h"
 #include "scenes/redlight_scene.h"
@@ -23,8 +25,8 @@ void register_scenes(SceneList& list) {
     list.add("finalduel", [](Engine& e) { build_finalduel_scene(e); });
     // The guard chain, loaded by name.
     list.add("guard_day1", [](Engine& e) { build_guard_day1_scene(e); });
-    list.add("guard_day2", [](Engine& e) { build_guard_placeholder(e, 2, "guard_day3"); });
-    list.add("guard_day3", [](Engine& e) { build_guard_placeholder(e, 3, "guard_day1"); });
+    list.add("guard_day2", [](Engine& e) { build_guard_day2_scene(e); });
+    list.add("guard_day3", [](Engine& e) { build_guard_day3_scene(e); });
 }
 
 }  // namespace pp

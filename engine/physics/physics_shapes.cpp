@@ -255,17 +255,25 @@ void PhysicsWorldImpl::rebuild_body(BodyRecord& b) {
     btRigidBody& body = *b.body;
 
     int flags = body.getCollisionFlags() &
-                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (kinematic) {
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    }
+    if (!rb.m_contact_response) {
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     }
     body.setCollisionFlags(flags);
     if (kinematic != was_kinematic && existing) {
         // A body switched either way starts from rest; impulses given right after the switch
-        // then act exactly as given.
+        // then act exactly as given, and so does a velocity set after it.
         body.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
         body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        if (b.velocity_set_while_dirty && !kinematic) {
+            body.setLinearVelocity(to_bt(rb.m_velocity));
+        }
     }
+    b.velocity_set_while_dirty = false;
     // Kinematic bodies sleep too once they have stood still for a while: a standing crowd
     // then costs no bounds updates and no contact tests. Moving one wakes it.
     body.forceActivationState(ACTIVE_TAG);

@@ -35,6 +35,9 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
             (i.body == m_self.body || !i.body->kinematic || i.body->children.empty())) {
             return false;  // dynamic bodies meet in the ordinary way
         }
+        if (i.kind == ObjectKind::Body && !i.body->rb->contact_response()) {
+            return false;  // it stops nothing
+        }
         return m_impl.pair_allowed(m_self, i);
     }
 

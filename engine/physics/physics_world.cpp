@@ -136,6 +136,9 @@ void PhysicsWorld::set_body_velocity(Rigidbody& body, const Vec3& v) {
     BodyRecord* rec = body.m_record;
     const Vec3 masked = v * linear_factor(body.m_constraints);
     body.m_velocity = masked;
+    if (rec && rec->dirty) {
+        rec->velocity_set_while_dirty = true;
+    }
     if (rec && rec->in_world && !rec->kinematic) {
         rec->body->setLinearVelocity(to_bt(masked));
         rec->body->activate(true);

@@ -138,6 +138,8 @@ struct BodyRecord {
     std::uint64_t serial = 0;
     bool removed = false;
     bool dirty = true;
+    // A velocity set while a rebuild is pending (after a switch to dynamic, say) outlives it.
+    bool velocity_set_while_dirty = false;
     std::vector<ColliderRecord*> members;   // every collider that belongs to this body
     std::vector<ColliderRecord*> children;  // the solid ones, in compound order
     bool has_mesh_child = false;

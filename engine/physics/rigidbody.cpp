@@ -141,6 +141,14 @@ void Rigidbody::set_kinematic(bool kinematic) {
     notify_changed(true);
 }
 
+void Rigidbody::set_contact_response(bool on) {
+    if (on == m_contact_response) {
+        return;
+    }
+    m_contact_response = on;
+    notify_changed(true);
+}
+
 void Rigidbody::set_use_gravity(bool use) {
     if (use == m_use_gravity) {
         return;

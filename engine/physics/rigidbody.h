@@ -76,6 +76,11 @@ class Rigidbody : public Component {
     RigidbodyConstraints constraints() const { return m_constraints; }
     void set_constraints(RigidbodyConstraints constraints);
 
+    // Switched off, the body still reports its contacts but neither pushes nor is pushed by
+    // other bodies (a crowd that walks into a player without shoving it). On by default.
+    bool contact_response() const { return m_contact_response; }
+    void set_contact_response(bool on);
+
     // Layers this body passes through: no contact, no push and no report with their colliders,
     // whatever the world's layer rules say. Empty by default.
     LayerMask exclude_layers() const { return m_exclude_layers; }
@@ -110,6 +115,7 @@ class Rigidbody : public Component {
     float m_drag = 0.0f;
     float m_angular_drag = 0.05f;
     RigidbodyConstraints m_constraints = RigidbodyConstraints::None;
+    bool m_contact_response = true;
     LayerMask m_exclude_layers = LayerMask::none();
 
     PhysicsWorld* m_world = nullptr;

@@ -345,6 +345,10 @@ void RenderSystem::add_skinned(const SkinnedMeshRenderer& sr, const Frustum& fru
     out.skinned.push_back(item);
 }
 
+void RenderSystem::set_world_scale(float scale) {
+    m_world_scale = std::isfinite(scale) ? std::clamp(scale, 0.1f, 1.0f) : 1.0f;
+}
+
 void RenderSystem::render() {
     if (m_engine.headless()) {
         return;
@@ -360,6 +364,7 @@ void RenderSystem::render() {
             return;
         }
     }
+    m_backend->begin_frame(m_engine.screen_size(), m_world_scale);
     RenderStats stats;
     for (const Camera* cam : cameras_in_order()) {
         build_draw_list(*cam, m_list);

@@ -117,6 +117,9 @@ struct RenderStats {
 class RenderBackend {
   public:
     virtual ~RenderBackend() = default;
+    // Before the frame's cameras: the screen in pixels and the share of its width and height the
+    // world is drawn at (below 1 the world is drawn small and scaled up to the screen at the end).
+    virtual void begin_frame(Vec2 /*screen*/, float /*world_scale*/) {}
     virtual void draw(const CameraView& camera, const FrameLighting& lighting, const DrawList& list) = 0;
     virtual void end_frame() {}
     virtual RenderStats stats() const { return {}; }
@@ -145,6 +148,10 @@ class RenderSystem final : public EngineSystem {
     void set_backend(std::unique_ptr<RenderBackend> backend);
     RenderBackend* backend() const { return m_backend.get(); }
     RenderStats last_stats() const { return m_stats; }
+    // The share of the screen's width and height the world is drawn at, from 0.1 to 1; the
+    // interface drawn after it keeps the full size.
+    void set_world_scale(float scale);
+    float world_scale() const { return m_world_scale; }
 
     // --- registration by the components (on enable / on disable) ---
     template <class T>
@@ -177,6 +184,7 @@ class RenderSystem final : public EngineSystem {
     std::vector<SkinnedMeshRenderer*> m_skinned;
     std::unique_ptr<RenderBackend> m_backend;
     bool m_backend_failed = false;
+    float m_world_scale = 1.0f;
     RenderStats m_stats;
     DrawList m_list;
 };

@@ -14,17 +14,7 @@ void CharactesrController::start() {
         a->speed = Random::range(0.9f, 1.1f);
     }
     gameManager = find_object_of_type<GameManager>();
-    for (const Ref<GameObject>& body : Players) {
-        if (GameObject* g = body.get()) {
-            g->set_active(false);
-        }
-    }
-    if (!Players.empty()) {
-        const int shown = Random::range(0, static_cast<int>(Players.size()));
-        if (GameObject* g = Players[static_cast<std::size_t>(shown)].get()) {
-            g->set_active(true);
-        }
-    }
+    show_one_body(Players);
 }
 
 void CharactesrController::pick_pose() {

@@ -9,24 +9,12 @@
 
 namespace pp {
 
-bool FpsCamera::game_started() const {
-    return gameManager && gameManager->GameStart;
-}
-
-bool FpsCamera::day_over() const {
-    return gameManager && (gameManager->Failed || gameManager->Succes);
+GuardDay* FpsCamera::day() const {
+    return gameManager.get();
 }
 
 bool FpsCamera::aim_allowed() const {
     return gameManager && gameManager->RedLight;
-}
-
-Ref<Text> FpsCamera::day_label() const {
-    return gameManager ? gameManager->Day : Ref<Text>{};
-}
-
-Ref<AudioSource> FpsCamera::shot_sound() const {
-    return gameManager ? gameManager->AS : Ref<AudioSource>{};
 }
 
 bool FpsCamera::hit(GameObject& object, bool& loser) {
@@ -61,19 +49,6 @@ bool FpsCamera::hit(GameObject& object, bool& loser) {
     }
     loser = racer->Loser;
     return true;
-}
-
-void FpsCamera::count(bool loser) {
-    GameManager* gm = gameManager.get();
-    if (!gm) {
-        return;
-    }
-    if (loser) {
-        --gm->LosersCount;
-    } else {
-        gm->Failed = true;
-        Debug::log("Failed");
-    }
 }
 
 }  // namespace pp

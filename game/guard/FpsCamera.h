@@ -12,14 +12,10 @@ class FpsCamera : public SniperScope {
     Ref<GameManager> gameManager;
 
   protected:
-    bool game_started() const override;
-    bool day_over() const override;
+    GuardDay* day() const override;
     bool aim_allowed() const override;
     bool closes_when_over() const override { return false; }
-    Ref<Text> day_label() const override;
-    Ref<AudioSource> shot_sound() const override;
     bool hit(GameObject& object, bool& loser) override;
-    void count(bool loser) override;
 };
 
 }  // namespace pp

@@ -7,7 +7,6 @@
 #include "engine/audio/audio_source.h"
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/storage/settings.h"
 #include "engine/ui/text.h"
 #include "game/guard/CharactesrController.h"
 
@@ -26,16 +25,10 @@ void set_label_visible(const Ref<Text>& t, bool on) {
 }
 }  // namespace
 
-void show_day_label(const Ref<Text>& label) {
-    if (Text* t = label.get()) {
-        t->text = "Day " + std::to_string(Settings::get_int("Day") + 1);
-    }
-}
-
 void GameManager::start() {
+    GuardDay::start();
     GameObject& eliminate = game_object().engine().create_object("eliminate");
     eliminatedTarget = eliminate;
-    show_day_label(Day);
 }
 
 int GameManager::crowd_size() const {
@@ -145,11 +138,6 @@ Routine GameManager::ChangeLightToGreen() {
     set_finish_colour(Color{1.0f, 0.0f, 0.0f, 1.0f});
     RedLight = true;
     GreenLight = false;
-}
-
-Routine GameManager::ShowMenu() {
-    co_await wait_seconds(1.5f);
-    set_active(Failed ? FailedMenu : SuccesMenu, true);
 }
 
 }  // namespace pp

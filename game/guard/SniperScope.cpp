@@ -4,6 +4,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/ui/text.h"
+#include "game/guard/GuardDay.h"
 #include "game/guard/TouchArea.h"
 
 namespace pp {
@@ -15,8 +16,18 @@ void SniperScope::start() {
     InitialRotation = transform().rotation();
 }
 
+bool SniperScope::game_started() const {
+    const GuardDay* d = day();
+    return d && d->GameStart;
+}
+
+bool SniperScope::day_over() const {
+    const GuardDay* d = day();
+    return d && d->over();
+}
+
 void SniperScope::show_day(bool on) const {
-    if (Text* t = day_label().get()) {
+    if (Text* t = day() ? day()->Day.get() : nullptr) {
         t->game_object().set_active(on);
     }
 }
@@ -63,7 +74,7 @@ void SniperScope::fire() {
     if (day_over()) {
         return;
     }
-    if (AudioSource* shot = shot_sound().get()) {
+    if (AudioSource* shot = day()->AS.get()) {
         shot->play();
     }
     RotationBeforeRecoil = transform().local_euler_angles();
@@ -75,7 +86,7 @@ void SniperScope::fire() {
         bool loser = false;
         hit_character = hit(*rayhit.game_object, loser);
         if (hit_character) {
-            count(loser);
+            day()->count_hit(loser);
         }
     }
     start_coroutine(CloseScope(hit_character ? 1.0f : 0.1f));

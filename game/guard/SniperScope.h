@@ -9,6 +9,7 @@ class Camera;
 class Text;
 class AudioSource;
 class TouchArea;
+class GuardDay;
 
 // The touch sniper scope that every guard day shares: hold to open and aim by dragging, release
 // to fire along the rig's forward, a recoil kick taken back 0.05 s later, and the close delays.
@@ -36,23 +37,20 @@ class SniperScope : public Component {
     void start() override;
     void update() override;
 
-    // What the day's manager says.
-    virtual bool game_started() const = 0;
-    virtual bool day_over() const = 0;
+    // The day's manager.
+    virtual GuardDay* day() const = 0;
     // Besides the held pointer and a day not over.
     virtual bool aim_allowed() const { return true; }
     virtual float open_fov() const { return 30.0f; }
     // Days 2 and 3 close the scope at once when the day is over.
     virtual bool closes_when_over() const { return true; }
-    virtual Ref<Text> day_label() const = 0;
-    virtual Ref<AudioSource> shot_sound() const = 0;
     // Applies the day's hit to the object the ray reported. Returns false when it carries no
     // character of the day; otherwise `loser` says whether it was a marked loser.
     virtual bool hit(GameObject& object, bool& loser) = 0;
-    // Counts a hit: a loser down by one, anyone else fails the day.
-    virtual void count(bool loser) = 0;
 
   private:
+    bool game_started() const;
+    bool day_over() const;
     void open();
     void fire();
     void show_day(bool on) const;

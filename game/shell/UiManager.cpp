@@ -1,5 +1,6 @@
 #include "game/shell/UiManager.h"
 
+#include "game/kickfight/lvl2playerctr.h"
 #include "game/redlight/PlayerController.h"
 
 #include <cmath>
@@ -94,7 +95,9 @@ void UiManager::Okay() {
 void UiManager::btnstart2() {
     SoundManager::stop_sound("start");
     SoundManager::play_sound("click");
-    // >>> GmRun (kick-fight level): set GmRun of the scene's lvl2playerctr here.
+    if (lvl2playerctr* fighter = find_object_of_type<lvl2playerctr>()) {
+        fighter->GmRun = true;
+    }
     show_gameplay();
 }
 

@@ -234,8 +234,7 @@ TEST(GuardDay1Runner, AGuardWhoNeverFiresNeverSucceeds) {
     EXPECT_EQ(dump_text(dump_of(r.out), "RemainingLosers"), std::to_string(f.losers.size()));
 }
 
-// Into the guard chain from the loading screen and back from the start panel; round the days
-// (the third raises the stored day).
+// Into the guard chain from the loading screen and back from the start panel.
 TEST(GuardChainRunner, InFromTheBootAndBack) {
     TempDir data;
     const auto r =
@@ -249,19 +248,6 @@ TEST(GuardChainRunner, InFromTheBootAndBack) {
             back = std::atof(l.c_str() + 1);
     }
     EXPECT_GT(back, 1.9);
-}
-
-TEST(GuardChainRunner, RoundTheDays) {
-    TempDir data;
-    const auto r =
-        run_game({"--headless", "--scene", "guard_day2", "--seconds", "3", "--seed", "1", "--data",
-                  data.str(), "--input", data.write("days.txt", "1 press NextScene\n2 press NextScene\n"),
-                  "--trace", "--dump-settings", "--dump"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_GT(r.trace_time("# scene 10 guard_day3"), 0.9);
-    EXPECT_GT(r.trace_time("# scene 8 guard_day1"), 1.9);
-    EXPECT_TRUE(r.has_line("Day=1"));
-    EXPECT_EQ(dump_text(dump_of(r.out), "Day"), "Day 2");
 }
 
 // A failed day tried again from the boot's services: the scene loads anew and an interstitial is
@@ -285,18 +271,6 @@ TEST(GuardChainRunner, TryingAgainReloadsAndAsksForAnAd) {
     }
     EXPECT_EQ(loads, 2);
     EXPECT_GT(r.trace_time("Showing interstitial ad."), 8.9);
-}
-
-// Two taps on the third day's next button in one frame count one day; the next day-1 label
-// shows it.
-TEST(GuardChainRunner, ADoubleTapCountsOneDay) {
-    TempDir data;
-    const auto r = run_game({"--headless", "--scene", "guard_day3", "--seconds", "2", "--data", data.str(),
-                             "--input", data.write("two.txt", "1 press NextScene\n1 press NextScene\n"),
-                             "--dump-settings", "--dump"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.has_line("Day=1"));
-    EXPECT_EQ(dump_text(dump_of(r.out), "Day"), "Day 2");
 }
 
 }  // namespace

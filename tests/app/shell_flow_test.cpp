@@ -59,17 +59,6 @@ bool contains_in_order(const std::vector<std::string>& lines, const std::vector<
     return true;
 }
 
-// Walks that need the stand-in level's own buttons; a level that has its own game replaces them.
-bool placeholder_gone(const GameRun& r) {
-    for (const char* name : {"win_now", "lose_now", "btn_start\"", "btn_start_game", "tap_to_start"}) {
-        if (r.status == 2 &&
-            r.err.find(std::string("no active element named \"") + name) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // --- boot ------------------------------------------------------------------------------------------
 
 TEST(ShellBoot, FirstLaunchReachesTheFirstLevelAfterEightAndAHalfSeconds) {
@@ -109,37 +98,6 @@ INSTANTIATE_TEST_SUITE_P(Levels, ShellBootStored,
                                            StoredLevel{7, "# scene 1 redlight", 0}));
 
 // --- level flow ---------------------------------------------------------------------------------
-
-TEST(ShellFlow, RetryOnTheLastTryRestartsTheRunAtTheFirstLevel) {
-    ShellScenario s;
-    s.args.insert(s.args.end(), {"--scene", "5", "--set", "firsttime=0", "--set", "level=4", "--set",
-                                 "live=2", "--dump-settings"});
-    s.script = "0.5 press btn_start_game\n1.0 press lose_now\n1.5 press btn_retry\n";
-    const GameRun r = s.run(2.0);
-    if (placeholder_gone(r)) {
-        GTEST_SKIP() << "the level has its own game now: " << r.err;
-    }
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(
-        contains_in_order(texts(r), {"# scene 5 dalgona", "# sound lose 1.00", "2", "# scene 1 redlight"}));
-    EXPECT_TRUE(r.has_line("level=0"));
-    EXPECT_TRUE(r.has_line("live=0"));
-}
-
-TEST(ShellFlow, NextAfterTheLastLevelStartsTheChainOver) {
-    ShellScenario s;
-    s.args.insert(s.args.end(), {"--scene", "7", "--set", "firsttime=0", "--set", "level=6", "--set",
-                                 "live=1", "--dump-settings"});
-    s.script = "0.5 press tap_to_start\n1.0 press win_now\n1.5 press nextlvl\n";
-    const GameRun r = s.run(2.0);
-    if (placeholder_gone(r)) {
-        GTEST_SKIP() << "the level has its own game now: " << r.err;
-    }
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(
-        contains_in_order(texts(r), {"# scene 7 finalduel", "# sound win 1.00", "# scene 1 redlight"}));
-    EXPECT_TRUE(r.has_line("level=0"));
-}
 
 TEST(ShellFlow, TheCountdownRunsFromTheStartButton) {
     ShellScenario s;

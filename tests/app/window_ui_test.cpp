@@ -15,6 +15,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
 #include "engine/render/ui/ui_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -300,6 +301,81 @@ TEST(WindowRunner, WithoutADisplayPlayIsRefusedWithAClearLineButPicturesAreStill
     std::string error;
     EXPECT_TRUE(read_png(png, pic, error)) << error;
     EXPECT_EQ(pic.width, 540);
+}
+
+// A tilted red box (slanted edges show how the world was scaled) under a blue panel, drawn with
+// the world at `scale` of the screen's size.
+class WorldScaleTest : public WindowUiTest {
+  protected:
+    void SetUp() override {
+        WindowUiTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        engine->begin_batch();
+        GameObject& cam = engine->create_object("Main Camera");
+        cam.set_tag("MainCamera");
+        cam.transform().set_position({0, 0, -10});
+        cam.transform().look_at({0, 0, 0});
+        cam.add_component<Camera>().background = Color{0, 0, 0, 1};
+        GameObject& box = engine->create_object("box");
+        box.transform().set_euler_angles({0, 0, 30});
+        box.transform().set_local_scale({3, 3, 1});
+        MaterialPtr red = Material::create(Color{1, 0, 0, 1});
+        red->emission = 1.0f;
+        red->receive_fog = false;
+        box.add_component<MeshRenderer>(Mesh::unit_box(), red);
+        GameObject& c = engine->create_object("canvas");
+        c.add_component<Canvas>();
+        // 324..486 × 96..288 pixels from the bottom left, over the box's corner.
+        image(c, "panel", Vec2{0.6f, 0.1f}, Vec2{0.9f, 0.3f}, Vec2{0.0f}, Color{0, 0, 1, 1});
+        engine->end_batch();
+        engine->frame(1.0 / 60.0);
+    }
+    Picture draw_at(float scale, const char* name) {
+        engine->system<RenderSystem>().set_world_scale(scale);
+        return draw(name);
+    }
+    // Share of pixels that differ by more than a few levels.
+    static double changed_share(const Picture& a, const Picture& b) {
+        int changed = 0;
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x) {
+                changed += near(at(a, x, y), at(b, x, y), 4) ? 0 : 1;
+            }
+        }
+        return static_cast<double>(changed) / static_cast<double>(a.width * a.height);
+    }
+};
+
+TEST_F(WorldScaleTest, TheWorldDrawnSmallFillsTheScreenWhileTheInterfaceStaysSharp) {
+    const Picture full = draw_at(1.0f, "world_full");
+    const Picture half = draw_at(0.5f, "world_half");
+    ASSERT_EQ(half.width, full.width);
+    ASSERT_EQ(half.height, full.height);
+    // Same picture in the large: the box's middle is red and the corners black in both.
+    EXPECT_TRUE(near(at(half, 270, 480), {255, 0, 0}));
+    EXPECT_TRUE(near(at(half, 2, 2), {0, 0, 0}));
+    // Only along the slanted edges does it differ, where the small picture is scaled up.
+    const double changed = changed_share(full, half);
+    EXPECT_GT(changed, 0.0005) << "the world was not drawn smaller";
+    EXPECT_LT(changed, 0.03);
+    // The panel is the same pixel for pixel, edges included.
+    int panel_pixels = 0;
+    for (int y = 96; y < 288; ++y) {
+        for (int x = 324; x < 486; ++x) {
+            ASSERT_TRUE(near(at(half, x, y), at(full, x, y), 0)) << "at " << x << ", " << y;
+            panel_pixels += near(at(half, x, y), {0, 0, 255}) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(panel_pixels, 162 * 192);
+}
+
+TEST_F(WorldScaleTest, BackAtTheFullSizeThePictureIsAsBefore) {
+    const Picture before = draw_at(1.0f, "world_before");
+    draw_at(0.6f, "world_small");
+    const Picture after = draw_at(1.0f, "world_after");
+    EXPECT_EQ(changed_share(before, after), 0.0);
 }
 
 }  // namespace

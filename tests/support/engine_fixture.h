@@ -22,6 +22,7 @@ class EngineTest : public ::testing::Test {
 
   protected:
     EngineTest() : engine(options()) {}
+    explicit EngineTest(std::uint64_t seed) : engine(options(seed)) {}
 
     // Builds objects the way a scene builder does: awake runs once `build` returns.
     template <class F>
@@ -36,6 +37,18 @@ class EngineTest : public ::testing::Test {
         for (int i = 0; i < n; ++i) {
             engine.frame(dt);
         }
+    }
+    // Runs frames until the condition holds or `limit` seconds pass; returns whether it held.
+    template <class F>
+    bool run_until(F condition, double limit, double dt = 1.0 / 60.0) {
+        const double end = engine.unscaled_time() + limit;
+        while (engine.unscaled_time() < end) {
+            if (condition()) {
+                return true;
+            }
+            engine.frame(dt);
+        }
+        return condition();
     }
 
     Engine engine;

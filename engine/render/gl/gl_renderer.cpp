@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -217,9 +218,11 @@ class GlRenderer final : public RenderBackend {
         glDeleteBuffers(1, &m_skin_instance_vbo);
         glDeleteBuffers(1, &m_bone_buffer);
         glDeleteTextures(1, &m_bone_texture);
-        for (GLuint p : {m_lit, m_skin, m_shadow, m_outline, m_skin_outline}) {
+        for (GLuint p : {m_lit, m_skin, m_shadow, m_outline, m_skin_outline, m_upscale}) {
             glDeleteProgram(p);
         }
+        glDeleteVertexArrays(1, &m_empty_vao);
+        release_world_target();
     }
 
     bool init() {
@@ -231,7 +234,8 @@ class GlRenderer final : public RenderBackend {
                          {k_outline_fragment}, m_log);
         m_skin_outline = link({k_version, k_skinned_inputs, k_skinned_outline_extras, k_outline_main},
                               {k_outline_fragment}, m_log);
-        if (!m_lit || !m_skin || !m_shadow || !m_outline || !m_skin_outline) {
+        m_upscale = link({k_upscale_vertex}, {k_upscale_fragment}, m_log);
+        if (!m_lit || !m_skin || !m_shadow || !m_outline || !m_skin_outline || !m_upscale) {
             return false;
         }
         m_lit_u.find(m_lit);
@@ -240,12 +244,38 @@ class GlRenderer final : public RenderBackend {
         glGenBuffers(1, &m_skin_instance_vbo);
         glGenBuffers(1, &m_bone_buffer);
         glGenTextures(1, &m_bone_texture);
+        glGenVertexArrays(1, &m_empty_vao);
         return true;
     }
 
+    void begin_frame(Vec2 screen, float world_scale) override {
+        m_scaled = false;
+        if (world_scale >= 1.0f) {
+            return;
+        }
+        GLint outer = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &outer);
+        m_outer_fbo = static_cast<GLuint>(outer);
+        m_screen_w = std::max(1, static_cast<int>(std::lround(screen.x)));
+        m_screen_h = std::max(1, static_cast<int>(std::lround(screen.y)));
+        const int w = std::max(1, static_cast<int>(std::lround(screen.x * world_scale)));
+        const int h = std::max(1, static_cast<int>(std::lround(screen.y * world_scale)));
+        if (!world_target(w, h)) {
+            return;  // draw at the full size rather than not at all
+        }
+        m_scaled = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_world_fbo);
+        glViewport(0, 0, w, h);
+        // What the screen was cleared to, for cameras that do not clear.
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+
     void draw(const CameraView& cam, const FrameLighting& light, const DrawList& list) override {
-        const GLsizei w = static_cast<GLsizei>(std::max(1.0f, cam.viewport.x));
-        const GLsizei h = static_cast<GLsizei>(std::max(1.0f, cam.viewport.y));
+        // The view keeps the screen's size (outline widths are in screen pixels); only the
+        // pixels drawn shrink when the world is drawn small.
+        const GLsizei w = m_scaled ? m_world_w : static_cast<GLsizei>(std::max(1.0f, cam.viewport.x));
+        const GLsizei h = m_scaled ? m_world_h : static_cast<GLsizei>(std::max(1.0f, cam.viewport.y));
         glViewport(0, 0, w, h);
         if (cam.clear == CameraClear::SolidColor) {
             glClearColor(cam.background.r, cam.background.g, cam.background.b, cam.background.a);
@@ -319,6 +349,28 @@ class GlRenderer final : public RenderBackend {
     }
 
     void end_frame() override {
+        if (m_scaled) {
+            // One textured quad over the screen, sampled with linear filtering.
+            glBindFramebuffer(GL_FRAMEBUFFER, m_outer_fbo);
+            glViewport(0, 0, m_screen_w, m_screen_h);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_STENCIL_TEST);
+            glDisable(GL_SCISSOR_TEST);
+            glDepthMask(GL_FALSE);
+            glUseProgram(m_upscale);
+            glUniform1i(glGetUniformLocation(m_upscale, "u_world"), 0);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, m_world_color);
+            glBindVertexArray(m_empty_vao);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            glBindVertexArray(0);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glUseProgram(0);
+            glDepthMask(GL_TRUE);
+            m_scaled = false;
+        }
         ++m_frame;
         m_last_stats = m_stats;
         m_stats = RenderStats{};
@@ -667,6 +719,53 @@ class GlRenderer final : public RenderBackend {
         return &gm;
     }
 
+    // The framebuffer the world is drawn into when it is drawn smaller than the screen; made
+    // again only when the size changes.
+    bool world_target(int w, int h) {
+        if (m_world_fbo && w == m_world_w && h == m_world_h) {
+            return true;
+        }
+        release_world_target();
+        glGenFramebuffers(1, &m_world_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_world_fbo);
+        glGenTextures(1, &m_world_color);
+        glBindTexture(GL_TEXTURE_2D, m_world_color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_world_color, 0);
+        glGenRenderbuffers(1, &m_world_depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_world_depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  m_world_depth);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_outer_fbo);
+        if (!ok) {
+            m_log.error("renderer: cannot make a framebuffer for the world at " + std::to_string(w) + " x " +
+                        std::to_string(h) + "; drawing it at the full size");
+            release_world_target();
+            return false;
+        }
+        m_world_w = w;
+        m_world_h = h;
+        return true;
+    }
+
+    void release_world_target() {
+        if (m_world_fbo) {
+            glDeleteFramebuffers(1, &m_world_fbo);
+            glDeleteTextures(1, &m_world_color);
+            glDeleteRenderbuffers(1, &m_world_depth);
+        }
+        m_world_fbo = m_world_color = m_world_depth = 0;
+        m_world_w = m_world_h = 0;
+    }
+
     static void release(GpuMesh& m) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -703,6 +802,17 @@ class GlRenderer final : public RenderBackend {
     std::vector<Batch> m_skin_batches;
     std::size_t m_shadow_first = 0;
     std::uint64_t m_frame = 0;
+    GLuint m_upscale = 0;
+    GLuint m_empty_vao = 0;
+    GLuint m_world_fbo = 0;
+    GLuint m_world_color = 0;
+    GLuint m_world_depth = 0;
+    GLsizei m_world_w = 0;
+    GLsizei m_world_h = 0;
+    GLuint m_outer_fbo = 0;
+    GLsizei m_screen_w = 0;
+    GLsizei m_screen_h = 0;
+    bool m_scaled = false;
     RenderStats m_stats;
     RenderStats m_last_stats;
 };

@@ -167,4 +167,24 @@ out vec4 o_color;
 void main() { o_color = v_color; }
 )";
 
+// Scales the world, drawn smaller than the screen, up to the whole screen: a quad that covers
+// it (drawn as a strip of four corners), sampling the world's picture with linear filtering.
+inline constexpr const char* k_upscale_vertex = R"(#version 330 core
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* k_upscale_fragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_world;
+out vec4 o_color;
+void main() {
+    o_color = texture(u_world, v_uv);
+}
+)";
+
 }  // namespace pp::gl_shaders

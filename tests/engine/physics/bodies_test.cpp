@@ -127,6 +127,28 @@ TEST_F(Bodies, KinematicSwitchChangesWhoDrivesTheTransform) {
     EXPECT_EQ(rb->velocity(), Vec3{0.0f});
 }
 
+// A body released and launched in the same frame (a jumper leaving its glass) flies off with the
+// velocity it was given.
+TEST_F(Bodies, AVelocitySetRightAfterASwitchToDynamicHolds) {
+    Rigidbody* rb = nullptr;
+    build([&] {
+        rb = &make_body(make_box("jumper", Vec3{0.0f, 10.0f, 0.0f}, Vec3{1.0f}));
+        rb->set_kinematic(true);
+        rb->set_use_gravity(false);
+    });
+    steps(5);
+    rb->set_kinematic(false);
+    rb->set_velocity(Vec3{1.0f, 30.0f, 2.0f});
+    steps(1);
+    EXPECT_NEAR(rb->velocity().y, 30.0f, 1e-4f);
+    EXPECT_GT(rb->game_object().transform().position().y, 10.5f);
+    // The other way round still stops it.
+    rb->set_velocity(Vec3{0.0f, 5.0f, 0.0f});
+    rb->set_kinematic(true);
+    steps(1);
+    EXPECT_EQ(rb->velocity(), Vec3{0.0f});
+}
+
 TEST_F(Bodies, KinematicBodyPushesADynamicOne) {
     Rigidbody* pusher = nullptr;
     Rigidbody* crate = nullptr;

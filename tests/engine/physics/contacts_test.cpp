@@ -87,6 +87,47 @@ TEST_F(Contacts, TriggerReportsOneEntryPerEntryToBothSides) {
     EXPECT_TRUE(mover_rec->stays.empty());
 }
 
+// A kinematic body without contact response walks into a resting dynamic one: both hear of
+// the contact, enter then stay, and the dynamic one is not shoved; with response it is.
+class ContactResponse : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ContactResponse, DecidesWhetherAKinematicMoverPushesButNotWhetherItReports) {
+    const bool response = GetParam();
+    ContactRecorder* standing_rec = nullptr;
+    ContactRecorder* mover_rec = nullptr;
+    GameObject* mover = nullptr;
+    GameObject* standing = nullptr;
+    build([&] {
+        standing = &make_box("standing", Vec3{0.0f}, Vec3{1.0f});
+        Rigidbody& rb = make_body(*standing);
+        rb.set_use_gravity(false);
+        standing_rec = &standing->add_component<ContactRecorder>();
+        mover = &make_box("mover", Vec3{-3.0f, 0.0f, 0.0f}, Vec3{1.0f});
+        Rigidbody& k = make_body(*mover);
+        k.set_kinematic(true);
+        k.set_contact_response(response);
+        mover_rec = &mover->add_component<ContactRecorder>();
+    });
+    for (int i = 0; i <= 40; ++i) {
+        mover->transform().set_position(Vec3{-3.0f + 0.06f * static_cast<float>(i), 0.0f, 0.0f});
+        steps(1);
+    }
+    ASSERT_EQ(standing_rec->enters.size(), 1u);
+    EXPECT_EQ(standing_rec->enters[0].other, "mover");
+    EXPECT_FALSE(standing_rec->stays.empty());
+    EXPECT_EQ(mover_rec->enters.size(), 1u);
+    if (response) {
+        EXPECT_GT(standing->transform().position().x, 0.3f);
+    } else {
+        EXPECT_NEAR(standing->transform().position().x, 0.0f, 1e-4f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Switch, ContactResponse, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? std::string("Pushes") : std::string("PassesThrough");
+                         });
+
 TEST_F(Contacts, BodyFallsThroughATriggerAndLandsOnTheGround) {
     Rigidbody* rb = nullptr;
     ContactRecorder* zone_rec = nullptr;

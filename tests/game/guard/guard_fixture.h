@@ -12,6 +12,7 @@
 #include "game/guard/CharactesrController.h"
 #include "game/guard/FpsCamera.h"
 #include "game/guard/GameManager.h"
+#include "guard_aim.h"
 #include "scenes/guard_day1_scene.h"
 
 namespace pp::testing {
@@ -54,34 +55,11 @@ class GuardDay1Test : public ::testing::Test {
         ASSERT_TRUE(engine.system<UiSystem>().press(name, why)) << why;
         frames(1);
     }
-    void pointer(InputEvent::Kind kind, Vec2 at) {
-        InputEvent e;
-        e.kind = kind;
-        e.pointer = -1;
-        e.position = at;
-        engine.input().push(e);
-        frames(1);
-    }
-    // Holds the pointer in the middle of the screen, drags it by `drag` pixels, and keeps holding.
-    void hold_and_drag(Vec2 drag) {
-        const Vec2 mid = engine.screen_size() * 0.5f;
-        pointer(InputEvent::Kind::PointerDown, mid);
-        pointer(InputEvent::Kind::PointerMove, mid + drag);
-    }
-    void release() { pointer(InputEvent::Kind::PointerUp, engine.input().mouse_position()); }
-
-    // The drag in pixels that turns the closed scope onto `target`.
-    Vec2 drag_onto(const Vec3& target) {
-        const Vec3 from = rig().transform().position();
-        const Vec3 d = target - from;
-        const Vec3 start = rig().transform().local_euler_angles();
-        const float yaw = degrees(std::atan2(d.x, d.z));
-        const float pitch = degrees(std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z)));
-        const float s = rig().Sensitivity;
-        auto wrap = [](float a) { return a > 180.0f ? a - 360.0f : a; };
-        return Vec2{wrap(yaw - wrap(start.y)) / s, -(pitch - wrap(start.x)) / s};
-    }
-    static float degrees(float r) { return r * 57.29577951308232f; }
+    testing::Aim aim() { return testing::Aim(engine, rig()); }
+    void pointer(InputEvent::Kind kind, Vec2 at) { aim().pointer(kind, at); }
+    void hold_and_drag(Vec2 drag) { aim().hold_and_drag(drag); }
+    void release() { aim().release(); }
+    Vec2 drag_onto(const Vec3& target) { return aim().drag_onto(target); }
 
     GameManager& gm() { return *engine.find_object_of_type<GameManager>(); }
     FpsCamera& rig() { return *engine.find_object_of_type<FpsCamera>(); }

@@ -1,7 +1,7 @@
-// The first guard day's frame on software GL at 540 × 960 with the scope open on red: the field,
-// the crowd, the overlay and the labels drawn into an offscreen framebuffer, a whole frame each
-// iteration (update, pose, draw, glFinish). For the budget run it on two cores:
-//   LP_NUM_THREADS=2 taskset -c 0,1 build/default/bench/guard_day1_window
+// Each guard day's frame on software GL at 540 × 960 with the scope open (on day 1 at its first red
+// light): the scene, the overlay and the labels drawn into an offscreen framebuffer, a whole frame
+// each iteration (update, pose, draw, glFinish). For the budget run it on two cores:
+//   LP_NUM_THREADS=2 taskset -c 0,1 build/default/bench/guard_window
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,13 +13,14 @@
 #include "engine/render/ui/ui_renderer.h"
 #include "engine/ui/ui_system.h"
 #include "game/guard/GameManager.h"
-#include "scenes/guard_day1_scene.h"
+#include "scenes/scene_list.h"
 
 namespace {
 
 using namespace pp;
 
-void BM_GuardDay1WindowFrame(benchmark::State& state) {
+void BM_GuardWindowFrame(benchmark::State& state) {
+    const std::string day = "guard_day" + std::to_string(state.range(0));
     std::string why;
     static std::unique_ptr<OffscreenGl> gl = OffscreenGl::create(540, 960, &why);
     if (!gl) {
@@ -33,18 +34,20 @@ void BM_GuardDay1WindowFrame(benchmark::State& state) {
     Engine engine(o);
     engine.set_screen_size(Vec2{540.0f, 960.0f});
     engine.system<UiRenderer>();
-    engine.scene_list().add("guard_day1", [](Engine& e) { build_guard_day1_scene(e); });
-    engine.load_scene_now(0);
+    register_scenes(engine.scene_list());
+    engine.load_scene_now(engine.scene_list().index_of(day).value_or(0));
     engine.frame(1.0 / 60.0);
     std::string refused;
     if (!engine.system<UiSystem>().press("TapToStart", refused)) {
         state.SkipWithError(refused.c_str());
         return;
     }
-    const GameManager& gm = *engine.find_object_of_type<GameManager>();
-    // Run to the first red light, then hold the pointer: the scope opens and stays open.
-    while (!(gm.RedLight && gm.LosersCount > 0)) {
-        engine.frame(1.0 / 60.0);
+    // Day 1 opens its scope on red only: run to its first red light. Then hold the pointer, and
+    // the scope opens and stays open.
+    if (const GameManager* gm = engine.find_object_of_type<GameManager>()) {
+        while (!(gm->RedLight && gm->LosersCount > 0)) {
+            engine.frame(1.0 / 60.0);
+        }
     }
     InputEvent hold;
     hold.kind = InputEvent::Kind::PointerDown;
@@ -68,7 +71,7 @@ void BM_GuardDay1WindowFrame(benchmark::State& state) {
     }
     bench::report_frames(state, std::move(ms), cpu_before, engine);
 }
-BENCHMARK(BM_GuardDay1WindowFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_GuardWindowFrame)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace
 

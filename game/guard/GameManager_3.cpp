@@ -1,0 +1,24 @@
+#include "game/guard/GameManager_3.h"
+
+#include "game/guard/PickLosers.h"
+
+namespace pp {
+
+void GameManager_3::TapToStart() {
+    GameStart = true;
+    if (PickLosers* picker = pickLosers.get()) {
+        start_coroutine(picker->PickOne());
+    }
+}
+
+void GameManager_3::update() {
+    const PickLosers* picker = pickLosers.get();
+    if (picker && picker->transform().child_count() == 0 && !Failed && LosersCount == 0) {
+        Succes = true;
+    }
+    if (over()) {
+        start_coroutine(ShowMenu());
+    }
+}
+
+}  // namespace pp

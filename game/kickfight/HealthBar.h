@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/ui/image.h"
+
+namespace pp {
+
+// A fighter's health bar over its head: child 1 of the fighter. Its child 1 carries the Image
+// whose fill fraction is the fighter's health; this component draws that fill as a bar in the
+// world, turned to the camera, and jolts the fighter's body (with a thud) when a hit lowers it.
+class HealthBar : public Component {
+  public:
+    // The health image of a fighter: the Image on child 1 of its child 1; null when missing.
+    static Image* image_of(const GameObject& fighter);
+
+    float width = 0.9f;     // metres at full health
+    Ref<AudioSource> thud;  // played at each hit, loud for the player's own and for its kicks
+
+  protected:
+    void start() override;
+    void late_update() override;
+
+  private:
+    Ref<Image> m_image;
+    Ref<GameObject> m_fill;  // the mesh drawn at the fill's length
+    Ref<GameObject> m_body;  // the fighter's posed body, jolted by hits
+    float m_last = 1.0f;
+    float m_jolt = 0.0f;  // seconds of stagger left
+    bool m_loud = false;  // the bar is the player's
+};
+
+}  // namespace pp

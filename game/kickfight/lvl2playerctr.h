@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/core/engine.h"
+#include "engine/input/joystick.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/ui/image.h"
+
+namespace pp {
+
+// The kick-fight player: steered by the joystick, kicks on the kick button until the joystick
+// moves again, and wins by living through the countdown.
+class lvl2playerctr : public Component {
+  public:
+    inline static bool canMove = false;
+
+    Ref<Rigidbody> thisRigidbody;
+    Ref<Joystick> joystick;
+    float moveSpeed = 250.0f;
+    float RotSpeed = 0.0f;  // declared; nothing uses it
+    float maxX = 10.0f;
+    float maxZ = 10.0f;
+    bool GmRun = false;
+    bool die = false;
+    bool chwya = false;
+    bool win = false;
+    bool stay = false;
+    bool kick = false;
+    Ref<Image> img;
+    Ref<GameObject> looseobj;
+
+    // The kick button: starts kicking every 0.6 s until the joystick moves.
+    void kicking();
+    // Sets the body's velocity from the joystick.
+    void Move();
+
+    // The last living opponent touched (null once it is gone).
+    GameObject* opponent() const { return enemplayer.get(); }
+
+  protected:
+    void start() override;
+    void update() override;
+    void fixed_update() override;
+    void on_collision_enter(const Collision& collision) override;
+    void on_collision_stay(const Collision& collision) override;
+
+  private:
+    void clamp_and_move();
+    void touch(const Collision& collision);
+    Routine keppkicking(int run);
+    Routine dieplayer();
+    Routine winplayer();
+    bool move = false;
+    Ref<GameObject> enemplayer;
+    int m_kicks = 0;  // kicking routines started
+};
+
+}  // namespace pp

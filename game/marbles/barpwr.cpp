@@ -1,0 +1,72 @@
+#include "game/marbles/barpwr.h"
+
+#include "game/marbles/lvl5cammove.h"
+#include "game/marbles/lvl5marbleinstant.h"
+
+namespace pp {
+
+void barpwr::start() {
+    img = get_component<Image>();
+    Time::set_time_scale(1.0f);
+}
+
+void barpwr::update() {
+    Image* fill_image = img.get();
+    if (stop || !fill_image) {
+        return;
+    }
+    const float step = 0.35f * Time::delta_time();
+    const float fill = fill_image->fill_amount();
+    if (fill >= 0.0f && backtoback) {
+        timeat -= step;
+        fill_image->set_fill_amount(timeat / powertime);
+        if (fill_image->fill_amount() <= 0.0f) {
+            backtoback = false;
+        }
+    } else if (fill <= 1.0f && !backtoback) {
+        timeat += step;
+        fill_image->set_fill_amount(timeat / powertime);
+        if (fill_image->fill_amount() >= 1.0f) {
+            backtoback = true;
+            timeat = powertime;
+        }
+    }
+    if (RectTransform* marker = rec.get()) {
+        marker->set_anchored_position(
+            Vec2{fill_image->fill_amount() * k_track, marker->anchored_position().y});
+    }
+}
+
+void barpwr::multicoins() {
+    GameObject* marble = GameObject::find_one_with_tag("marble");
+    if (marble) {
+        rig = marble->get_component<Rigidbody>();
+    }
+    lvl5marbleinstant* spawner = find_object_of_type<lvl5marbleinstant>();
+    if (stop || (spawner && (spawner->win || spawner->lose))) {
+        return;
+    }
+    // Between a marble coming to rest and the spawner's next frame no marble waits; the body
+    // still held is the one at rest, and throwing it again would freeze the bar for good.
+    Rigidbody* body = rig.get();
+    if (!marble || !body) {
+        return;
+    }
+    stop = true;
+    const float x = rec ? rec->anchored_position().x : 0.0f;
+    Vec3 force{10.0f, 100.0f, 1000.0f};
+    if (x < 264.0f) {
+        force = Vec3{static_cast<float>(Random::range(-149, -99)), 100.0f,
+                     static_cast<float>(Random::range(800, 1050))};
+    } else if (x > 396.0f) {
+        force = Vec3{static_cast<float>(Random::range(100, 150)), 100.0f,
+                     static_cast<float>(Random::range(800, 1050))};
+    }
+    body->set_kinematic(false);
+    body->add_force(force, ForceMode::Force);
+    if (lvl5cammove* cam = find_object_of_type<lvl5cammove>()) {
+        cam->followmbl = true;
+    }
+}
+
+}  // namespace pp

@@ -1,0 +1,118 @@
+#include "game/tugofwar/Level_3_Arrow.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pp {
+
+namespace {
+
+// The bar is this many local units long: the fill is full at that distance from its start.
+constexpr float k_bar_length = 500.0f;
+constexpr float k_snap_distance = 0.02f;
+
+Vec2 xy(const Vec3& p) {
+    return Vec2{p.x, p.y};
+}
+
+void show(const Ref<Image>& image, bool shown) {
+    if (Image* i = image.get()) {
+        i->game_object().set_active(shown);
+    }
+}
+
+}  // namespace
+
+void Level_3_Arrow::start() {
+    control_script = find_object_of_type<Level_3_Conroller>();
+}
+
+void Level_3_Arrow::update() {
+    if (Engine::current().input().mouse_button_down(0)) {
+        set_x(transform().local_position().x + arrow_forward_speed * Time::delta_time());
+    } else {
+        decrease_on_x_arrow();
+    }
+    filled_bar();
+    check_between_arrows();
+    change_target_position();
+}
+
+void Level_3_Arrow::set_x(float x) {
+    Vec3 p = transform().local_position();
+    p.x = std::clamp(x, min_dist_arrow, max_dist_arrow);
+    transform().set_local_position(p);
+}
+
+void Level_3_Arrow::decrease_on_x_arrow() {
+    set_x(transform().local_position().x - arrow_back_speed * Time::delta_time());
+}
+
+void Level_3_Arrow::filled_bar() {
+    Image* fill = filled_bg.get();
+    GameObject* from = pos_min_arrow.get();
+    if (!fill || !from) {
+        return;
+    }
+    const float d = glm::length(xy(transform().local_position()) - xy(from->transform().local_position()));
+    fill->set_fill_amount(d / k_bar_length);
+}
+
+void Level_3_Arrow::check_between_arrows() {
+    GameObject* zone = target.get();
+    if (!zone) {
+        return;
+    }
+    const float x = transform().local_position().x;
+    const float t = zone->transform().local_position().x;
+    const float d = dist_between_arrows;
+    const bool inside = t - d <= x && x <= t + d;
+    show(red_bg, !inside);
+    show(white_bg, inside);
+    const std::size_t colour = inside ? 1 : 0;
+    if (Image* fill = filled_bg.get(); fill && colour < clrs.size()) {
+        fill->color = clrs[colour];
+    }
+    if (Level_3_Conroller* ctl = control_script.get()) {
+        ctl->can_pull = inside;
+    }
+}
+
+void Level_3_Arrow::change_target_position() {
+    GameObject* marker = target.get();
+    const int stops = static_cast<int>(list_target_positions.size());
+    if (!marker || stops == 0) {
+        return;
+    }
+    if (timer < max_time) {
+        timer += Time::delta_time();
+        GameObject* stop = actual_pos >= 0 && actual_pos < stops
+                               ? list_target_positions[static_cast<std::size_t>(actual_pos)].get()
+                               : nullptr;
+        if (!stop || !can_move) {
+            return;
+        }
+        const Vec2 s = xy(stop->transform().local_position());
+        const Vec2 m = xy(marker->transform().local_position());
+        const float gap = glm::length(s - m);
+        Vec2 next = s;
+        if (gap <= k_snap_distance) {
+            can_move = false;
+        } else {
+            const float step = speed_target * Time::delta_time();
+            if (step < gap) {
+                next = m + (s - m) * (step / gap);
+            }
+        }
+        marker->transform().set_local_position(Vec3{next.x, next.y, 0.0f});
+    } else {
+        can_move = true;
+        ++actual_pos;
+        timer = 0.0f;
+        if (actual_pos >= stops - 1) {
+            actual_pos = 0;
+        }
+    }
+}
+
+}  // namespace pp

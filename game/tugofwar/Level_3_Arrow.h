@@ -1,0 +1,48 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/ui/image.h"
+#include "game/tugofwar/Level_3_Conroller.h"
+
+namespace pp {
+
+// The timing arrow on the tug-of-war bar: each tap pushes it along the bar, it drifts back by
+// itself, and while it sits inside the wandering target zone the player's team pulls. Positions
+// are local positions in the bar's plane; x runs along the bar.
+class Level_3_Arrow : public Component {
+  public:
+    float arrow_back_speed = 0.0f;
+    float arrow_forward_speed = 0.0f;  // × the frame time, in the frame of a press only
+    float max_dist_arrow = 0.0f;
+    float min_dist_arrow = 0.0f;
+    float dist_between_arrows = 0.0f;  // half-width of the target zone
+    Ref<GameObject> pos_min_arrow;
+    Ref<Image> filled_bg;
+    Ref<GameObject> target;
+    std::vector<Color> clrs;  // 0 outside the zone, 1 inside
+    std::vector<Ref<GameObject>> list_target_positions;
+    Ref<Image> red_bg;
+    Ref<Image> white_bg;
+    int actual_pos = 0;
+    float timer = 0.0f;
+    float max_time = 0.0f;
+    float speed_target = 0.0f;
+    bool can_move = false;
+
+    void decrease_on_x_arrow();
+    void filled_bar();
+    void check_between_arrows();
+    void change_target_position();
+
+  protected:
+    void start() override;
+    void update() override;
+
+  private:
+    void set_x(float x);
+    Ref<Level_3_Conroller> control_script;
+};
+
+}  // namespace pp

@@ -1,0 +1,126 @@
+#include "game/tugofwar/Level_3_Conroller.h"
+
+#include "engine/physics/rigidbody.h"
+#include "game/shell/SoundManager.h"
+#include "game/tugofwar/Level_3_Character.h"
+
+namespace pp {
+
+namespace {
+
+constexpr std::size_t k_fewest_standing = 7;
+
+void show(const Ref<GameObject>& object, bool shown) {
+    if (GameObject* g = object.get()) {
+        g->set_active(shown);
+    }
+}
+
+void play_state(GameObject& member, const char* state) {
+    if (auto* c = member.get_component<Level_3_Character>(); c && c->anim) {
+        c->anim->play(state);
+    }
+}
+
+}  // namespace
+
+void Level_3_Conroller::update() {
+    if (!game_run) {
+        return;
+    }
+    const Vec3 p = transform().position();
+    const float dt = Time::delta_time();
+    if (can_pull) {
+        const float z = p.z - rope_back_speed * dt;
+        if (z <= max_dist_rope_player) {
+            game_run = false;
+            start_coroutine(shoot(&enemies));
+            transform().set_position(Vec3{p.x, p.y, max_dist_rope_player});
+            Debug::log("win");
+            return;
+        }
+        transform().set_position(Vec3{p.x, p.y, z});
+    } else {
+        const float z = p.z + rope_forward_speed * dt;
+        if (z >= max_dist_rope_enemy) {
+            game_run = false;
+            start_coroutine(shoot(&players));
+            transform().set_position(Vec3{p.x, p.y, max_dist_rope_enemy});
+            Debug::log("lose");
+            return;
+        }
+        transform().set_position(Vec3{p.x, p.y, z});
+    }
+}
+
+void Level_3_Conroller::check_win() {
+    if (enemies.size() < k_fewest_standing) {
+        game_run = false;
+        Debug::log("win");
+        start_coroutine(shoot(&enemies));
+    }
+}
+
+void Level_3_Conroller::check_lose() {
+    if (players.size() < k_fewest_standing) {
+        game_run = false;
+        Debug::log("lose");
+        SoundManager::play_sound("hit2");
+        start_coroutine(shoot(&players));
+    }
+}
+
+Routine Level_3_Conroller::shoot(Team* lst) {
+    if (Animator* k = knife.get()) {
+        k->play("knife_down");
+    }
+    SoundManager::play_sound("hit2");
+    co_await wait_seconds(0.1f);
+    show(rope, false);
+    co_await wait_seconds(0.5f);
+    show(panel_arrow, false);
+
+    // The losers go over the edge, toward the gap: the player's team stands on -z, the opponents on +z.
+    const bool players_lost = lst == &players;
+    const float toward_gap = players_lost ? 27.0f : -27.0f;
+    for (const Ref<GameObject>& ref : *lst) {
+        GameObject* member = ref.get();
+        if (!member) {
+            continue;
+        }
+        const int k = Random::range(3, 6);
+        play_state(*member, "fall");
+        if (auto* body = member->get_component<Rigidbody>()) {
+            body->set_kinematic(false);
+            body->add_force(Vec3{0.0f, 9.0f * static_cast<float>(k), toward_gap}, ForceMode::Impulse);
+        }
+    }
+    for (const Ref<GameObject>& ref : players_lost ? enemies : players) {
+        if (GameObject* member = ref.get()) {
+            play_state(*member, "happy");
+        }
+    }
+    start_coroutine(players_lost ? wait_lose() : wait_win());
+}
+
+Routine Level_3_Conroller::wait_win() {
+    for (const Ref<ParticleSystem>& effect : confetti) {
+        if (ParticleSystem* p = effect.get()) {
+            p->play();
+        }
+    }
+    SoundManager::play_sound("win");
+    co_await wait_seconds(4.0f);
+    show(panel_win, true);
+    show(panel_arrow, false);
+}
+
+Routine Level_3_Conroller::wait_lose() {
+    co_await wait_seconds(4.0f);
+    SoundManager::play_sound("lose");
+    show(panel_lose, true);
+    show(looseobj, true);
+    show(panel_arrow, false);
+}
+
+}  // namespace pp

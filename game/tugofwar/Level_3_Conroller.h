@@ -1,0 +1,48 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/anim/animator.h"
+#include "engine/core/engine.h"
+#include "engine/render/particle_system.h"
+
+namespace pp {
+
+// The tug of war: slides its own object (the rope assembly with both teams) along world z, toward
+// the player's side while `can_pull` holds and toward the opponents' side otherwise, and decides the
+// contest once, at a rope limit or when a team is down to fewer than 7 members.
+class Level_3_Conroller : public Component {
+  public:
+    using Team = std::vector<Ref<GameObject>>;
+
+    float rope_back_speed = 0.0f;     // toward -z while the player pulls
+    float rope_forward_speed = 0.0f;  // toward +z otherwise
+    float max_dist_rope_player = 0.0f;
+    float max_dist_rope_enemy = 0.0f;
+    Ref<GameObject> looseobj;
+    bool can_pull = false;
+    bool game_run = false;
+    Team players;
+    Team enemies;
+    Ref<Animator> knife;
+    Ref<GameObject> panel_arrow;
+    Ref<GameObject> panel_win;
+    Ref<GameObject> panel_lose;
+    Ref<GameObject> rope;
+    std::vector<Ref<ParticleSystem>> confetti;
+
+    // Called by the dead zone after a drop.
+    void check_win();
+    void check_lose();
+
+  protected:
+    void update() override;
+
+  private:
+    // `lst` is the losing team: `&players` or `&enemies`.
+    Routine shoot(Team* lst);
+    Routine wait_win();
+    Routine wait_lose();
+};
+
+}  // namespace pp

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/screenshot.h"
+#include "support/dump_json.h"
+#include "support/run_game.h"
+
+namespace pp {
+namespace {
+
+using testing::dump_of;
+using testing::GameRun;
+using testing::run_game;
+using testing::TempDir;
+
+// Where the four boxes stand on the screen at the start (fractions from the bottom left).
+const char* const k_box_taps[] = {"0.31 0.54", "0.69 0.54", "0.30 0.34", "0.70 0.34"};
+
+// Chooses a box, waits for the lid to come off and presses the start button.
+std::string opening(int box, double at = 0.5) {
+    return std::to_string(at) + " tap " + k_box_taps[box] + "\n" + std::to_string(at + 2.0) +
+           " press btn_start_game\n";
+}
+
+// Short strokes: hold 2 s (the warning starts at 2.5 s), rest 0.3 s, until `until`.
+std::string short_strokes(double from, double until) {
+    std::string s;
+    for (double t = from; t < until; t += 2.3) {
+        s += std::to_string(t) + " down 0.5 0.3\n" + std::to_string(t + 2.0) + " up 0.5 0.3\n";
+    }
+    return s;
+}
+
+GameRun play(std::uint64_t seed, const std::string& script, double seconds,
+             std::vector<std::string> extra = {}) {
+    TempDir data;
+    std::vector<std::string> args{"--headless",
+                                  "--scene",
+                                  "5",
+                                  "--seed",
+                                  std::to_string(seed),
+                                  "--seconds",
+                                  std::to_string(seconds),
+                                  "--data",
+                                  data.str(),
+                                  "--input",
+                                  data.write("script.txt", script),
+                                  "--trace"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_game(args);
+}
+
+// The name of the candy shown at the end of a run ("candy_star" ...), from its dump.
+std::string shown_candy(const nlohmann::json& node) {
+    if (node.is_object()) {
+        const std::string name = node.value("name", "");
+        if (node.value("active", false) && name.rfind("candy_", 0) == 0 && name != "candy_seat") {
+            return name;
+        }
+        if (node.contains("active") && !node.value("active", false)) {
+            return "";
+        }
+        for (const char* key : {"scenes", "objects", "children"}) {
+            if (node.contains(key)) {
+                if (std::string n = shown_candy(node[key]); !n.empty()) {
+                    return n;
+                }
+            }
+        }
+    } else if (node.is_array()) {
+        for (const auto& n : node) {
+            if (std::string found = shown_candy(n); !found.empty()) {
+                return found;
+            }
+        }
+    }
+    return "";
+}
+
+TEST(DalgonaRunner, ShortStrokesCarveEveryShapeOnEverySeedWellWithinTheCountdown) {
+    std::set<std::string> shapes;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        const int box = static_cast<int>(seed % 4);
+        const GameRun r = play(seed, opening(box) + short_strokes(3.0, 40.0), 33.0, {"--dump"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const double won = r.trace_time("you won");
+        EXPECT_GT(won, 10.0) << "seed " << seed;
+        EXPECT_LT(won, 28.0) << "seed " << seed;
+        EXPECT_LT(r.trace_time("timeout"), 0.0) << "seed " << seed;
+        EXPECT_LT(r.trace_time("lose timeout"), 0.0) << "seed " << seed;
+        EXPECT_NEAR(r.trace_time("# sound win 1.00"), won, 0.001) << "seed " << seed;
+        const std::string candy = shown_candy(dump_of(r.out));
+        EXPECT_FALSE(candy.empty()) << "seed " << seed;
+        shapes.insert(candy);
+    }
+    EXPECT_EQ(shapes,
+              (std::set<std::string>{"candy_circle", "candy_triangle", "candy_star", "candy_umbrella"}));
+}
+
+TEST(DalgonaRunner, OneLongHoldBreaksTheCandyOnEverySeed) {
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        const GameRun r = play(seed, opening(static_cast<int>(seed % 4)) + "3.0 down 0.5 0.3\n", 11.0);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const double broke = r.trace_time("timeout");
+        EXPECT_NEAR(broke, 7.0, 0.05) << "seed " << seed;
+        EXPECT_NEAR(r.trace_time("# sound lose 1.00") - broke, 3.0, 0.05) << "seed " << seed;
+        EXPECT_LT(r.trace_time("you won"), 0.0) << "seed " << seed;
+    }
+}
+
+TEST(DalgonaRunner, DoingNothingRunsOutOfTimeOnEverySeed) {
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        const GameRun r = play(seed, opening(static_cast<int>(seed % 4)), 49.0);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const double out = r.trace_time("lose timeout");
+        // 40 counts of a second (and a frame or two each) after the start button at 2.5 s.
+        EXPECT_GT(out, 42.0) << "seed " << seed;
+        EXPECT_LT(out, 45.0) << "seed " << seed;
+        EXPECT_LT(r.trace_time("you won"), 0.0) << "seed " << seed;
+        EXPECT_LT(r.trace_time("# sound lose 1.00"), 0.0) << "seed " << seed;
+    }
+}
+
+TEST(DalgonaRunner, TheBootWithTheStoredLevelLeadsToAPlayableDalgona) {
+    TempDir data;
+    // The boot's interstitial at 8 s takes the input until it is closed.
+    const std::string script = "9.0 press ad_close\n" + opening(0, 9.5) + "12.0 down 0.5 0.3\n";
+    const GameRun r =
+        run_game({"--headless", "--seed", "3", "--seconds", "17", "--data", data.str(), "--set",
+                  "firsttime=0", "--set", "level=4", "--input", data.write("boot.txt", script), "--trace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(r.trace_time("# scene 5 dalgona"), 8.4);
+    EXPECT_NEAR(r.trace_time("timeout"), 16.0, 0.05);
+}
+
+TEST(DalgonaRunner, AWinLeadsOnToTheNextLevel) {
+    const GameRun r = play(4, opening(1) + short_strokes(3.0, 28.0) + "33.0 press nextlvl\n", 34.0,
+                           {"--set", "firsttime=0", "--set", "level=4", "--dump-settings"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(r.trace_time("# scene 6 marbles"), r.trace_time("you won"));
+    EXPECT_TRUE(r.has_line("level=5"));
+}
+
+struct RetryCase {
+    const char* name;
+    int live;
+    const char* scene_line;
+    const char* level_after;
+    const char* live_after;
+};
+
+class DalgonaRetry : public ::testing::TestWithParam<RetryCase> {};
+
+TEST_P(DalgonaRetry, ALossFollowsTheRetryTable) {
+    const RetryCase& c = GetParam();
+    const GameRun r = play(2, opening(2) + "3.0 down 0.5 0.3\n10.5 press btn_retry\n", 11.0,
+                           {"--set", "firsttime=0", "--set", "level=4", "--set",
+                            "live=" + std::to_string(c.live), "--dump-settings"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The scene loaded after the retry (the level's own scene was also the first).
+    double loaded = -1.0;
+    for (const auto& l : r.lines()) {
+        if (l.size() > 2 && l[0] == '[' && l.substr(l.find("] ") + 2) == c.scene_line) {
+            loaded = std::atof(l.c_str() + 1);
+        }
+    }
+    EXPECT_NEAR(loaded, 10.5, 0.05);
+    EXPECT_GT(r.trace_time("# sound lose 1.00"), 0.0);
+    EXPECT_TRUE(r.has_line(c.level_after));
+    EXPECT_TRUE(r.has_line(c.live_after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tries, DalgonaRetry,
+    ::testing::Values(RetryCase{"FirstTryAgain", 0, "# scene 5 dalgona", "level=4", "live=1"},
+                      RetryCase{"LastTryBackToTheStart", 2, "# scene 1 redlight", "level=0", "live=0"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// --- in the window ------------------------------------------------------------------------------
+
+struct Shades {
+    int dark = 0;   // the carved crack's near-black brown
+    int cream = 0;  // the box's floor, seen through the candy
+};
+
+// Takes a picture of a run at `at` seconds and counts the shades inside the opened candy.
+Shades candy_shades(const std::string& script, double at) {
+    TempDir data;
+    const std::string png = (data.path() / "shot.png").string();
+    const GameRun r = run_game({"--scene", "5", "--seed", "1", "--data", data.str(), "--input",
+                                data.write("script.txt", script), "--screenshot", png, "--at",
+                                std::to_string(at), "--seconds", std::to_string(at + 0.1)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    Picture pic;
+    std::string error;
+    EXPECT_TRUE(read_png(png, pic, error)) << error;
+    Shades s;
+    if (pic.width != 540 || pic.height != 960) {
+        ADD_FAILURE() << "the picture is " << pic.width << " x " << pic.height;
+        return s;
+    }
+    // A square inside the candy's disc, which fills the middle of the screen once the box is open.
+    for (int y = 360; y < 660; ++y) {
+        for (int x = 120; x < 420; ++x) {
+            const std::uint8_t* p = pic.at(x, y);
+            s.dark += p[0] < 90 && p[1] < 60 && p[2] < 40 ? 1 : 0;
+            s.cream += p[0] > 235 && p[1] > 230 && p[2] > 210 ? 1 : 0;
+        }
+    }
+    return s;
+}
+
+TEST(DalgonaWindow, TheCandyCracksAlongTheCarvedLineAndShattersWhenItBreaks) {
+    if (!std::getenv("DISPLAY")) {
+        GTEST_SKIP() << "no display for the window";
+    }
+    const std::string carve = opening(0) + short_strokes(3.0, 10.0);
+    const Shades intact = candy_shades(carve, 2.3);
+    const Shades carved = candy_shades(carve, 9.8);
+    // Just after the break, while the camera is still slow to leave.
+    const Shades broken = candy_shades(opening(0) + "3.0 down 0.5 0.3\n", 7.1);
+    EXPECT_GT(carved.dark, 3 * intact.dark + 300) << intact.dark << " dark pixels before carving";
+    EXPECT_LT(carved.cream, 3 * intact.cream + 300) << "the carved candy is still whole";
+    EXPECT_GT(broken.cream, 20 * intact.cream + 5000) << intact.cream << " cream pixels before the break";
+}
+
+}  // namespace
+}  // namespace pp

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/dump_json.h"
+#include "support/run_game.h"
+
+namespace pp {
+namespace {
+
+using testing::dump_of;
+using testing::GameRun;
+using testing::run_game;
+using testing::TempDir;
+
+// Hit and run: a long diagonal run round the arena, which strings the chasers out behind, then a
+// stop to kick whoever arrives first, four times over and again until the countdown ends.
+std::string hit_and_run() {
+    std::ostringstream s;
+    s << "0.5 press btnstart2\n";
+    const float dirs[4][2] = {{0.7f, 0.7f}, {-0.7f, 0.7f}, {-0.7f, -0.7f}, {0.7f, -0.7f}};
+    double t = 1.0;
+    for (int k = 0; t < 66.0; ++k) {
+        s << t << " stick " << dirs[k % 4][0] << ' ' << dirs[k % 4][1] << '\n';
+        t += 2.5;
+        s << t << " stick 0 0\n";
+        s << t + 0.05 << " press kicking\n";
+        t += 3.05;
+    }
+    return s.str();
+}
+
+// Every seed at once, each in its own process.
+std::vector<GameRun> play_seeds(const TempDir& data, const std::string& script_file, double seconds,
+                                bool dump) {
+    std::vector<std::future<GameRun>> runs;
+    for (int seed = 1; seed <= 20; ++seed) {
+        std::vector<std::string> args{"--headless",
+                                      "--scene",
+                                      "2",
+                                      "--seed",
+                                      std::to_string(seed),
+                                      "--seconds",
+                                      std::to_string(seconds),
+                                      "--data",
+                                      (data.path() / ("s" + std::to_string(seed))).string(),
+                                      "--input",
+                                      script_file,
+                                      "--trace"};
+        if (dump) {
+            args.emplace_back("--dump");
+        }
+        runs.push_back(std::async(std::launch::async, [args] { return run_game(args); }));
+    }
+    std::vector<GameRun> out;
+    for (auto& r : runs) {
+        out.push_back(r.get());
+    }
+    return out;
+}
+
+// Every object tagged "Player" in a dump, with its world position.
+void fighters_in(const nlohmann::json& node, std::vector<std::vector<float>>& out) {
+    if (node.is_object()) {
+        if (node.value("tag", "") == "Player" && node.contains("position")) {
+            out.push_back(node["position"].get<std::vector<float>>());
+        }
+        if (node.contains("children")) {
+            fighters_in(node["children"], out);
+        }
+        if (node.contains("scenes")) {
+            fighters_in(node["scenes"], out);
+        }
+        if (node.contains("objects")) {
+            fighters_in(node["objects"], out);
+        }
+    } else if (node.is_array()) {
+        for (const auto& n : node) {
+            fighters_in(n, out);
+        }
+    }
+}
+
+TEST(KickFightRunner, HitAndRunSurvivesTheCountdownOnTheGreatMajorityOfSeeds) {
+    TempDir data;
+    const auto runs = play_seeds(data, data.write("hit_and_run.txt", hit_and_run()), 66.0, true);
+    int wins = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const GameRun& r = runs[i];
+        ASSERT_EQ(r.status, 0) << r.err;
+        const double won = r.trace_time("# sound win 1.00");
+        const double lost = r.trace_time("# sound lose 1.00");
+        EXPECT_FALSE(won > 0.0 && lost > 0.0) << "seed " << i + 1;
+        if (won > 0.0) {
+            ++wins;
+            EXPECT_NEAR(won, 65.5, 0.1);  // at the time-out, not before
+        }
+        // Whoever is left stands on the sand inside the walls.
+        std::vector<std::vector<float>> at;
+        fighters_in(dump_of(r.out), at);
+        ASSERT_FALSE(at.empty());
+        for (const auto& p : at) {
+            EXPECT_LE(std::fabs(p[0]), 9.0f) << "seed " << i + 1;
+            EXPECT_LE(std::fabs(p[2]), 12.0f) << "seed " << i + 1;
+            EXPECT_GT(p[1], -0.05f) << "seed " << i + 1;
+            EXPECT_LT(p[1], 0.05f) << "seed " << i + 1;
+        }
+    }
+    EXPECT_GE(wins, 15) << "of 20";
+}
+
+struct CarelessCase {
+    const char* name;
+    const char* script;
+};
+
+class KickFightCareless : public ::testing::TestWithParam<CarelessCase> {};
+
+// Standing in the middle lets the three fighters beside the player kick together; kicking back
+// from there fells one at a time, too slowly.
+TEST_P(KickFightCareless, LosesOnEverySeed) {
+    TempDir data;
+    const auto runs = play_seeds(data, data.write("careless.txt", GetParam().script), 40.0, false);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const GameRun& r = runs[i];
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_GT(r.trace_time("# sound lose 1.00"), 7.5) << "seed " << i + 1;
+        EXPECT_LT(r.trace_time("# sound win 1.00"), 0.0) << "seed " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strategies, KickFightCareless,
+    ::testing::Values(CarelessCase{"StandsStillAndNeverKicks", "0.5 press btnstart2\n"},
+                      CarelessCase{"StandsAndKicks", "0.5 press btnstart2\n1.2 press kicking\n"}),
+    [](const ::testing::TestParamInfo<CarelessCase>& p) { return std::string(p.param.name); });
+
+TEST(KickFightRunner, TheBootLeadsToTheFightWithTheStoredLevel) {
+    TempDir data;
+    const auto r = run_game({"--headless", "--seed", "3", "--seconds", "12", "--data", data.str(), "--set",
+                             "firsttime=0", "--set", "level=1", "--input",
+                             data.write("boot.txt", "9.0 press ad_close\n9.5 press btnstart2\n"), "--trace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double reached = r.trace_time("# scene 2 kickfight");
+    EXPECT_GT(reached, 8.4);
+    EXPECT_GT(r.trace_time("# sound click 1.00"), reached);
+}
+
+TEST(KickFightRunner, TheRedLightsNextLevelButtonLeadsToTheFight) {
+    TempDir data;
+    // Through the red light at seed 3: run in each green phase, stand through each red one.
+    const double greens[][2] = {{0.82, 5.25}, {12.58, 15.95}, {22.15, 24.95}, {30.78, 33.17}, {38.8, 40.85}};
+    std::ostringstream script;
+    script << "0.5 press Okay\n";
+    for (const auto& g : greens) {
+        script << g[0] << " stick 0 1\n" << g[1] << " stick 0 0\n";
+    }
+    script << "48 press nextlvl\n48.5 press btnstart2\n";
+    const auto r = run_game({"--headless", "--scene", "1", "--seed", "3", "--seconds", "50", "--data",
+                             data.str(), "--set", "firsttime=0", "--input",
+                             data.write("through.txt", script.str()), "--trace", "--dump-settings"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_GT(r.trace_time("# sound win 1.00"), 0.0);
+    EXPECT_NEAR(r.trace_time("# scene 2 kickfight"), 48.0, 0.05);
+    EXPECT_TRUE(r.has_line("level=1"));
+}
+
+TEST(KickFightRunner, ALossRetriesTheFightAndAWinLeadsToTheNextLevel) {
+    TempDir data;
+    // Lose by standing still, retry, then live through the countdown by hit and run.
+    std::ostringstream script;
+    script << "0.5 press btnstart2\n36 press btn_retry\n";
+    std::istringstream again(hit_and_run());
+    for (std::string line; std::getline(again, line);) {
+        std::istringstream l(line);
+        double t = 0.0;
+        std::string rest;
+        l >> t;
+        std::getline(l, rest);
+        script << t + 36.5 << rest << '\n';
+    }
+    script << "109 press nextlvl\n";
+    const auto r = run_game({"--headless", "--scene", "2", "--seed", "1", "--seconds", "110", "--data",
+                             data.str(), "--set", "firsttime=0", "--set", "level=1", "--input",
+                             data.write("flow.txt", script.str()), "--trace", "--dump-settings"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<double> fights;
+    for (const auto& l : r.lines()) {
+        if (l.find("] # scene 2 kickfight") != std::string::npos) {
+            fights.push_back(std::atof(l.c_str() + 1));
+        }
+    }
+    ASSERT_EQ(fights.size(), 2u);
+    EXPECT_NEAR(fights[1], 36.0, 0.1);
+    EXPECT_GT(r.trace_time("# scene 3 tugofwar"), 108.9);
+    EXPECT_TRUE(r.has_line("level=2"));
+    EXPECT_TRUE(r.has_line("live=1"));
+}
+
+}  // namespace
+}  // namespace pp
