@@ -31,6 +31,26 @@ careful='0.5 press Okay
 38.8 stick 0 1
 40.85 stick 0 0'
 
+# Script lines (joined with a literal \n) doing ACTION from FROM every STEP seconds until UNTIL.
+every() {
+    awk -v from="$1" -v step="$2" -v until="$3" -v what="$4" \
+        'BEGIN { sep = ""; for (t = from; t < until; t += step) { printf "%s%.2f %s", sep, t, what; sep = "\\n" } }'
+}
+
+# Dalgona strokes: hold 2 s, rest 0.3 s.
+strokes() {
+    awk -v from="$1" -v until="$2" \
+        'BEGIN { sep = ""; for (t = from; t < until; t += 2.3) { printf "%s%.2f down 0.5 0.3\\n%.2f up 0.5 0.3", sep, t, t + 2; sep = "\\n" } }'
+}
+
+# The kick fight's hit and run: a diagonal run, a stop and a kick, round the arena.
+hit_and_run() {
+    awk 'BEGIN { split("0.7 -0.7 -0.7 0.7", dx, " "); split("0.7 0.7 -0.7 -0.7", dy, " ");
+                 printf "0.5 press btnstart2"; t = 1.0;
+                 for (k = 0; t < 28; ++k) { printf "\\n%.2f stick %s %s", t, dx[k % 4 + 1], dy[k % 4 + 1];
+                     t += 2.5; printf "\\n%.2f stick 0 0\\n%.2f press kicking", t, t + 0.05; t += 3.05 } }'
+}
+
 # Every scene gets an idle run; scenes with a known way in get scripted runs too.
 # Each case: NAME|SECONDS|SCRIPT (script lines separated by newlines).
 cases_for() {
@@ -49,6 +69,31 @@ cases_for() {
         printf 'taps|20|7.2 press btn_start\\n7.3 tap 0.34 0.56\\n8.2 tap 0.66 0.515\\n9.1 tap 0.34 0.515\\n10.0 tap 0.66 0.515\n'
         ;;
     guard_day1)
+        echo "idle|10|"
+        printf 'start|20|0.5 press TapToStart\\n3.0 down 0.5 0.5\\n3.5 move 0.6 0.45\\n4.0 up 0.6 0.45\\n6.0 tap 0.5 0.5\n'
+        ;;
+    kickfight)
+        echo "idle|10|"
+        printf 'hitrun|30|%s\n' "$(hit_and_run)"
+        ;;
+    tugofwar)
+        echo "idle|10|"
+        printf 'pull|24|0.5 press btn_start\\n%s\n' "$(every 0.6 0.1 22 'tap 0.5 0.3')"
+        ;;
+    dalgona)
+        echo "idle|10|"
+        printf 'strokes|30|0.5 tap 0.31 0.54\\n2.5 press btn_start_game\\n%s\n' "$(strokes 3.0 28)"
+        ;;
+    marbles)
+        echo "idle|10|"
+        printf 'throws|24|0.5 press btnstartlvl5\\n%s\n' "$(every 2.0 3.0 20 'press multicoins')"
+        ;;
+    finalduel)
+        echo "idle|10|"
+        printf 'run|26|0.5 tap 0.5 0.3\\n1.2 down 0.5 0.3\\n1.3 move 0.6 0.3\\n1.4 up 0.6 0.3\\n%s\n' \
+            "$(every 3.0 0.5 24 'press kicking')"
+        ;;
+    guard_day2 | guard_day3)
         echo "idle|10|"
         printf 'start|20|0.5 press TapToStart\\n3.0 down 0.5 0.5\\n3.5 move 0.6 0.45\\n4.0 up 0.6 0.45\\n6.0 tap 0.5 0.5\n'
         ;;
