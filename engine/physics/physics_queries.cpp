@@ -75,7 +75,10 @@ bool PhysicsWorld::raycast(const Ray& ray, RaycastHit& hit, float max_distance, 
     if (max_distance <= 0.0f) {
         return false;
     }
-    w.prepare();
+    // Rays between steps, with nothing moved in between, need not look at every collider again.
+    if (!w.up_to_date()) {
+        w.prepare();
+    }
     w.refresh_bounds();
     const Vec3 dir = ray.direction / std::sqrt(len2);
     float length = std::min(max_distance, k_max_ray);

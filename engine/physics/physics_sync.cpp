@@ -44,6 +44,7 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
 }
 
 void PhysicsWorldImpl::add_body(Rigidbody& rb) {
+    world_edited = true;
     auto rec = std::make_unique<BodyRecord>();
     rec->rb = &rb;
     rec->serial = next_serial++;
@@ -63,6 +64,7 @@ void PhysicsWorldImpl::add_body(Rigidbody& rb) {
 }
 
 void PhysicsWorldImpl::remove_body(Rigidbody& rb) {
+    world_edited = true;
     BodyRecord* rec = rb.m_record;
     if (!rec) {
         return;
@@ -92,6 +94,7 @@ void PhysicsWorldImpl::remove_body(Rigidbody& rb) {
 }
 
 void PhysicsWorldImpl::add_collider(Collider& c) {
+    world_edited = true;
     auto rec = std::make_unique<ColliderRecord>();
     rec->collider = &c;
     rec->serial = next_serial++;
@@ -106,6 +109,7 @@ void PhysicsWorldImpl::add_collider(Collider& c) {
 }
 
 void PhysicsWorldImpl::remove_collider(Collider& c) {
+    world_edited = true;
     ColliderRecord* rec = c.m_record;
     if (!rec) {
         return;
@@ -229,6 +233,9 @@ void PhysicsWorldImpl::prepare() {
     old_shapes.clear();
     old_meshes.clear();
     sync_from_transforms();
+    // A compaction put off while contacts were being delivered still waits for the next one.
+    world_edited = needs_compact;
+    seen_edits = Transform::edits();
 }
 
 void PhysicsWorldImpl::reassociate(ColliderRecord& rec) {
@@ -361,6 +368,9 @@ void PhysicsWorldImpl::apply_forces(float dt) {
 }
 
 void PhysicsWorldImpl::write_back() {
+    // The poses written here are the ones the bodies already have, so the world stays up to date
+    // unless something else rides on a moved body: its triggers, or objects under it.
+    bool clean = up_to_date();
     for (auto& bp : bodies) {
         BodyRecord& b = *bp;
         if (b.removed || !b.in_world || b.kinematic || !b.body->isActive()) {
@@ -375,6 +385,12 @@ void PhysicsWorldImpl::write_back() {
         // What the transform reads back is what the next step compares against.
         b.pose_pos = t.position();
         b.pose_rot = t.rotation();
+        if (clean && (t.child_count() > 0 || b.members.size() != b.children.size())) {
+            clean = false;
+        }
+    }
+    if (clean) {
+        seen_edits = Transform::edits();
     }
 }
 

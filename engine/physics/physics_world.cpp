@@ -82,6 +82,7 @@ void PhysicsWorld::remove_body(Rigidbody& body) {
 }
 
 void PhysicsWorld::body_changed(Rigidbody& body, bool rebuild) {
+    m_impl->world_edited = true;
     BodyRecord* rec = body.m_record;
     if (!rec) {
         return;
@@ -114,6 +115,7 @@ void PhysicsWorld::remove_collider(Collider& collider) {
 }
 
 void PhysicsWorld::collider_changed(Collider& collider) {
+    m_impl->world_edited = true;
     if (ColliderRecord* rec = collider.m_record) {
         rec->dirty = true;
         if (rec->owner) {

@@ -255,6 +255,12 @@ struct PhysicsWorldImpl {
     std::vector<Component*> receivers;
     Collision scratch;
 
+    // Whether prepare() has anything to do: components were added, removed or changed, or a
+    // transform or layer changed somewhere since it last ran (or since the last write-back).
+    bool world_edited = true;
+    std::uint64_t seen_edits = 0;
+    bool up_to_date() const { return !world_edited && Transform::edits() == seen_edits; }
+
     bool warned_ray_zero = false;
     bool warned_ray_nan = false;
 
