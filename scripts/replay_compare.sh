@@ -91,7 +91,7 @@ cases_for() {
     finalduel)
         echo "idle|10|"
         printf 'run|26|0.5 tap 0.5 0.3\\n1.2 down 0.5 0.3\\n1.3 move 0.6 0.3\\n1.4 up 0.6 0.3\\n%s\n' \
-            "$(every 3.0 0.5 24 'press kicking')"
+            "$(every 12.2 0.5 24 'press kicking')"
         ;;
     guard_day2 | guard_day3)
         echo "idle|10|"
