@@ -4,6 +4,7 @@
 // level runs a second time with a crowd of 1 000 to show the large-crowd budget beside the rest.
 // Levels that wait for the player are started the way their own benchmarks start them (the
 // red-light runner set running, the guard's day begun); the others run as they load.
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -69,17 +70,41 @@ Row run(const std::string& name, const std::function<void(SceneList&)>& scenes, 
     return r;
 }
 
+void print(const std::vector<Row>& rows) {
+    std::printf("%-16s %12s %10s %8s %10s %8s\n", "scene", "x real time", "ms/frame", "bodies", "colliders",
+                "objects");
+    for (const Row& r : rows) {
+        std::printf("%-16s %12.0f %10.4f %8zu %10zu %8zu\n", r.name.c_str(), r.times_real, r.ms_per_frame,
+                    r.bodies, r.colliders, r.objects);
+    }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Scene names given on the command line run alone, each as often as it is named (to profile
+    // one scene); with none, every scene runs once.
+    std::vector<std::string> only(argv + 1, argv + argc);
+    auto wanted = [&](const std::string& name) {
+        return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
+    };
     std::vector<Row> rows;
     SceneList list;
     register_scenes(list);
     for (int i = 0; i < list.count(); ++i) {
-        rows.push_back(run(list.at(i)->name, register_scenes, i));
+        const std::string& name = list.at(i)->name;
+        for (const std::string& o : only.empty() ? std::vector<std::string>{name} : only) {
+            if (o == name) {
+                rows.push_back(run(name, register_scenes, i));
+            }
+        }
+    }
+    if (!wanted("redlight_x1000")) {
+        print(rows);
+        return 0;
     }
     rows.push_back(run(
-        "redlight x1000",
+        "redlight_x1000",
         [](SceneList& l) {
             l.add("boot", [](Engine&) {});
             l.add("redlight", [](Engine& e) {
@@ -89,11 +114,6 @@ int main() {
             });
         },
         1));
-    std::printf("%-16s %12s %10s %8s %10s %8s\n", "scene", "x real time", "ms/frame", "bodies", "colliders",
-                "objects");
-    for (const Row& r : rows) {
-        std::printf("%-16s %12.0f %10.4f %8zu %10zu %8zu\n", r.name.c_str(), r.times_real, r.ms_per_frame,
-                    r.bodies, r.colliders, r.objects);
-    }
+    print(rows);
     return 0;
 }

@@ -15,9 +15,10 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& world)
       dispatcher(&config, *this),
       dynamics(&dispatcher, &broadphase, &solver, &config) {
     dynamics.getPairCache()->setOverlapFilterCallback(&filter);
-    // New overlaps are looked for once per step, tree against tree, rather than once for every
-    // body that moves: a running crowd moves hundreds of bodies a step.
-    broadphase.m_deferedcollide = true;
+    // New overlaps are looked for as a body leaves its padded bounds, against the bodies near it.
+    // Looking once a step, tree against tree, would walk every overlapping pair of the crowd
+    // again each step, moved or not, and costs the crowd levels a third of their speed.
+    broadphase.m_deferedcollide = false;
     // Static geometry's bounds are refreshed when it moves, not every step.
     dynamics.setForceUpdateAllAabbs(false);
     dynamics.setGravity(to_bt(owner.gravity()));
