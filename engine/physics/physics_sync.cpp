@@ -19,6 +19,9 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& world)
     // Looking once a step, tree against tree, would walk every overlapping pair of the crowd
     // again each step, moved or not, and costs the crowd levels a third of their speed.
     broadphase.m_deferedcollide = false;
+    // Padded bounds reach ahead of a moving body by its own size, so a runner leaves them every
+    // few steps rather than every step (each leaving is a tree update and a search).
+    broadphase.m_prediction = 2.0f;
     // Static geometry's bounds are refreshed when it moves, not every step.
     dynamics.setForceUpdateAllAabbs(false);
     dynamics.setGravity(to_bt(owner.gravity()));
