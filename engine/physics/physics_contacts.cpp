@@ -225,7 +225,19 @@ bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObj
     if (!btCollisionDispatcher::needsCollision(a, b)) {
         return false;
     }
-    return m_impl.pair_allowed(info_of(a), info_of(b));
+    const ObjectInfo& ia = info_of(a);
+    const ObjectInfo& ib = info_of(b);
+    // A kinematic body at rest against a body held in place (winners standing in the finish):
+    // neither has moved since their contact was last worked out, so it keeps the points it has,
+    // as a pair of sleeping bodies does.
+    if ((m_impl.held(ia) && resting_kinematic(*b, ib)) || (m_impl.held(ib) && resting_kinematic(*a, ia))) {
+        return false;
+    }
+    return m_impl.pair_allowed(ia, ib);
+}
+
+bool Dispatcher::resting_kinematic(const btCollisionObject& o, const ObjectInfo& i) {
+    return i.kind == ObjectKind::Body && i.body->kinematic && !o.isActive();
 }
 
 bool BroadphaseFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {

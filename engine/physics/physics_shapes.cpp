@@ -304,6 +304,7 @@ void PhysicsWorldImpl::rebuild_body(BodyRecord& b) {
     body.setInterpolationAngularVelocity(body.getAngularVelocity());
     b.pose_pos = p;
     b.pose_rot = r;
+    b.free_step = step;
     dynamics.addRigidBody(&body, 1, -1);
     if (kinematic && !existing) {
         body.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));

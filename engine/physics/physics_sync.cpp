@@ -264,12 +264,16 @@ void PhysicsWorldImpl::sync_from_transforms() {
         }
         b.info.layer = b.rb->game_object().layer();
         b.exclude = b.rb->exclude_layers();
+        if (b.rb->constraints() != RigidbodyConstraints::FreezeAll) {
+            b.free_step = step;
+        }
         Transform& t = b.rb->game_object().transform();
         const Vec3 p = t.position();
         const Quat r = t.rotation();
         if (same(p, b.pose_pos) && same(r, b.pose_rot)) {
             continue;
         }
+        b.free_step = step;
         if (!finite(p) || !finite(r)) {
             if (!b.warned_pose) {
                 b.warned_pose = true;

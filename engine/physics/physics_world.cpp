@@ -16,6 +16,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::fixed_step(float dt) {
     PhysicsWorldImpl& w = *m_impl;
+    ++w.step;
     w.prepare();
     w.apply_forces(dt);
     w.advance_fast_bodies(dt);

@@ -165,6 +165,9 @@ struct BodyRecord {
     bool sweepable = false;  // every solid shape is convex
     Vec3 pose_pos{0.0f};
     Quat pose_rot{quat_identity};
+    // The last step at which the body was free to move, placed by code or built: a dynamic body
+    // frozen on every axis since the step before this one is where its contacts last saw it.
+    std::uint64_t free_step = 0;
     bool warned_pose = false;
 };
 
@@ -183,6 +186,7 @@ class Dispatcher : public btCollisionDispatcher {
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 
   private:
+    static bool resting_kinematic(const btCollisionObject& o, const ObjectInfo& i);
     PhysicsWorldImpl& m_impl;
 };
 
@@ -260,6 +264,13 @@ struct PhysicsWorldImpl {
     bool world_edited = true;
     std::uint64_t seen_edits = 0;
     bool up_to_date() const { return !world_edited && Transform::edits() == seen_edits; }
+
+    std::uint64_t step = 0;  // counts the steps begun
+
+    // A body held in place on every axis, unmoved since the step before this one.
+    bool held(const ObjectInfo& i) const {
+        return i.kind == ObjectKind::Body && !i.body->kinematic && i.body->free_step + 1 < step;
+    }
 
     bool warned_ray_zero = false;
     bool warned_ray_nan = false;

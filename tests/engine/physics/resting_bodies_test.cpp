@@ -71,6 +71,50 @@ INSTANTIATE_TEST_SUITE_P(Table, WakesWhenMoved,
                                            WakeCase{"LooseDynamic", Target::LooseDynamic}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Winners standing in the finish: a kinematic body asleep inside a body held in place on every
+// axis, which a second kinematic body keeps awake by moving about inside it.
+TEST_F(RestingBodies, ASleeperInAHeldBodyKeepsItsContactUntilTheHeldBodyIsMoved) {
+    GameObject* sleeper = nullptr;
+    GameObject* walker = nullptr;
+    GameObject* held = nullptr;
+    ContactRecorder* rec = nullptr;
+    build([&] {
+        sleeper = &mover_at(Vec3{-1.0f, 0.0f, 0.0f});
+        rec = &sleeper->add_component<ContactRecorder>();
+        walker = &make_box("walker", Vec3{1.0f, 0.0f, 0.0f}, Vec3{0.5f});
+        make_body(*walker).set_kinematic(true);
+        held = &make_box("held", Vec3{0.0f}, Vec3{4.0f});
+        Rigidbody& rb = make_body(*held);
+        rb.set_use_gravity(false);
+        rb.set_constraints(RigidbodyConstraints::FreezeAll);
+    });
+    auto walk = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            const float x = 1.0f + 0.2f * static_cast<float>(engine.fixed_step_count() % 2);
+            walker->transform().set_position(Vec3{x, 0.0f, 0.0f});
+            steps(1);
+        }
+    };
+    walk(300);  // 6 s: the sleeper has long been asleep
+    ASSERT_EQ(rec->enters.size(), 1u);
+    ASSERT_EQ(rec->stays.size(), 299u);
+    const auto& first = rec->enters[0].collision.contacts;
+    const auto& last = rec->stays.back().collision.contacts;
+    ASSERT_EQ(first.size(), last.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].point, last[i].point);
+        EXPECT_EQ(first[i].separation, last[i].separation);
+    }
+    EXPECT_FALSE(held->get_component<Rigidbody>()->is_sleeping());
+    // Put by code just clear of the sleeper (their bounds still overlap), still held: the contact
+    // ends with the move.
+    held->transform().set_position(Vec3{0.0f, 0.0f, 2.54f});
+    walk(1);
+    const std::size_t stays = rec->stays.size();
+    walk(10);
+    EXPECT_EQ(rec->stays.size(), stays);
+}
+
 TEST_F(RestingBodies, ARayRightAfterAMoveSeesTheBodyWhereItWasPut) {
     GameObject* mover = nullptr;
     build([&] { mover = &mover_at(Vec3{-4.0f, 0.0f, 0.0f}); });
