@@ -798,7 +798,7 @@ void Engine::frozen_frame() {
     m_input.begin_frame();
     // What the menu was tapped with must not reach the game's next physics step.
     m_input.consume_fixed_edges();
-    for (EngineSystem* s : sorted_systems()) {
+    for (const auto held = sorted_systems(); EngineSystem * s : *held) {
         if (s->runs_while_frozen()) {
             s->frame_update(0.0f);
         }
