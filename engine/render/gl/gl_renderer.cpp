@@ -203,6 +203,24 @@ struct LitUniforms {
     }
 };
 
+// Uniform locations of an outline program.
+struct OutlineUniforms {
+    GLint view_proj = -1;
+    GLint viewport = -1;
+    GLint skinned = -1;
+    GLint bones = -1;
+    GLint outline = -1;
+    GLint width = -1;
+    void find(GLuint p) {
+        view_proj = glGetUniformLocation(p, "u_view_proj");
+        viewport = glGetUniformLocation(p, "u_viewport");
+        skinned = glGetUniformLocation(p, "u_skinned");
+        bones = glGetUniformLocation(p, "u_bones");
+        outline = glGetUniformLocation(p, "u_outline");
+        width = glGetUniformLocation(p, "u_outline_width");
+    }
+};
+
 class GlRenderer final : public RenderBackend {
   public:
     explicit GlRenderer(Log& log) : m_log(log) {}
@@ -238,8 +256,13 @@ class GlRenderer final : public RenderBackend {
         if (!m_lit || !m_skin || !m_shadow || !m_outline || !m_skin_outline || !m_upscale) {
             return false;
         }
+        // Looked up once: a lookup is a string search in the driver, every frame otherwise.
         m_lit_u.find(m_lit);
         m_skin_u.find(m_skin);
+        m_outline_u.find(m_outline);
+        m_skin_outline_u.find(m_skin_outline);
+        m_shadow_view_proj = glGetUniformLocation(m_shadow, "u_view_proj");
+        m_upscale_world = glGetUniformLocation(m_upscale, "u_world");
         glGenBuffers(1, &m_instance_vbo);
         glGenBuffers(1, &m_skin_instance_vbo);
         glGenBuffers(1, &m_bone_buffer);
@@ -313,8 +336,7 @@ class GlRenderer final : public RenderBackend {
 
         if (!list.shadows.empty()) {
             glUseProgram(m_shadow);
-            glUniformMatrix4fv(glGetUniformLocation(m_shadow, "u_view_proj"), 1, GL_FALSE,
-                               glm::value_ptr(view_proj));
+            glUniformMatrix4fv(m_shadow_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
@@ -360,7 +382,7 @@ class GlRenderer final : public RenderBackend {
             glDisable(GL_SCISSOR_TEST);
             glDepthMask(GL_FALSE);
             glUseProgram(m_upscale);
-            glUniform1i(glGetUniformLocation(m_upscale, "u_world"), 0);
+            glUniform1i(m_upscale_world, 0);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, m_world_color);
             glBindVertexArray(m_empty_vao);
@@ -633,12 +655,12 @@ class GlRenderer final : public RenderBackend {
             glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         }
         for (const GLuint p : {m_outline, m_skin_outline}) {
+            const OutlineUniforms& u = p == m_skin_outline ? m_skin_outline_u : m_outline_u;
             glUseProgram(p);
-            glUniformMatrix4fv(glGetUniformLocation(p, "u_view_proj"), 1, GL_FALSE,
-                               glm::value_ptr(view_proj));
-            glUniform2f(glGetUniformLocation(p, "u_viewport"), cam.viewport.x, cam.viewport.y);
-            glUniform1i(glGetUniformLocation(p, "u_skinned"), p == m_skin_outline ? 1 : 0);
-            glUniform1i(glGetUniformLocation(p, "u_bones"), 0);
+            glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+            glUniform2f(u.viewport, cam.viewport.x, cam.viewport.y);
+            glUniform1i(u.skinned, p == m_skin_outline ? 1 : 0);
+            glUniform1i(u.bones, 0);
         }
         glUseProgram(m_outline);
         draw_batches(m_outline_batches, false);
@@ -647,9 +669,8 @@ class GlRenderer final : public RenderBackend {
             if (o.skinned < 0) {
                 continue;
             }
-            glUniform4f(glGetUniformLocation(m_skin_outline, "u_outline"), o.color.r, o.color.g, o.color.b,
-                        o.color.a);
-            glUniform1f(glGetUniformLocation(m_skin_outline, "u_outline_width"), o.width);
+            glUniform4f(m_skin_outline_u.outline, o.color.r, o.color.g, o.color.b, o.color.a);
+            glUniform1f(m_skin_outline_u.width, o.width);
             draw_batch(Batch{o.mesh, false, m_skin_instance_of[static_cast<std::size_t>(o.skinned)], 1},
                        true);
         }
@@ -781,6 +802,10 @@ class GlRenderer final : public RenderBackend {
     GLuint m_skin_outline = 0;
     LitUniforms m_lit_u;
     LitUniforms m_skin_u;
+    OutlineUniforms m_outline_u;
+    OutlineUniforms m_skin_outline_u;
+    GLint m_shadow_view_proj = -1;
+    GLint m_upscale_world = -1;
     GLuint m_instance_vbo = 0;
     GLuint m_skin_instance_vbo = 0;
     GLuint m_bone_buffer = 0;

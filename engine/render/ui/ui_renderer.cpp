@@ -233,13 +233,16 @@ void UiRenderer::add_quad(const UiRect& r, const Color& c, float shape, float ra
     m_batches.back().count += 6;
 }
 
+std::size_t UiRenderer::GlyphHash::operator()(const GlyphKeyView& k) const {
+    std::size_t h = std::hash<std::string_view>{}(k.text);
+    h ^=
+        (static_cast<std::size_t>(k.px) * 4 + (k.bold ? 2 : 0) + static_cast<std::size_t>(k.outline) * 1024) +
+        0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
 const UiRenderer::GlyphTexture* UiRenderer::glyphs(const std::string& text, int px, bool bold, int outline) {
-    std::string key = text;
-    key += '\x1f';
-    key += std::to_string(px);
-    key += bold ? 'b' : 'r';
-    key += std::to_string(outline);
-    auto it = m_textures.find(key);
+    auto it = m_textures.find(GlyphKeyView{text, px, bold, outline});
     if (it == m_textures.end()) {
         TextRenderer::Picture pic;
         if (!m_text->rasterise(text, px, bold, outline, pic)) {
@@ -257,7 +260,7 @@ const UiRenderer::GlyphTexture* UiRenderer::glyphs(const std::string& text, int 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        it = m_textures.emplace(std::move(key), t).first;
+        it = m_textures.emplace(GlyphKey{text, px, bold, outline}, t).first;
     }
     it->second.used = m_frame;
     return &it->second;
@@ -298,10 +301,12 @@ void UiRenderer::render() {
         }
         const UiTextBlock& block = m_list.texts[static_cast<std::size_t>(item.text)];
         const int outline = static_cast<int>(std::lround(block.outline_width));
-        for (const TextPiece& p : m_text->layout(block)) {
+        const Vec2 at = glm::round(block.rect.min);
+        for (const TextPiece& p : m_text->pieces(block)) {
+            const Vec2 origin = p.origin + at;
             if (outline > 0 && block.outline_color.a > 0.0f) {
                 if (const GlyphTexture* t = glyphs(p.text, p.style.size, p.style.bold, outline)) {
-                    const Vec2 o = p.origin - Vec2{static_cast<float>(outline)};
+                    const Vec2 o = origin - Vec2{static_cast<float>(outline)};
                     Color c = block.outline_color;
                     c.a *= p.style.color.a;
                     add_quad(UiRect{o, o + Vec2{static_cast<float>(t->width), static_cast<float>(t->height)}},
@@ -309,8 +314,8 @@ void UiRenderer::render() {
                 }
             }
             if (const GlyphTexture* t = glyphs(p.text, p.style.size, p.style.bold, 0)) {
-                add_quad(UiRect{p.origin,
-                                p.origin + Vec2{static_cast<float>(t->width), static_cast<float>(t->height)}},
+                add_quad(UiRect{origin,
+                                origin + Vec2{static_cast<float>(t->width), static_cast<float>(t->height)}},
                          p.style.color, k_shape_text, 0, 0, nullptr, t->texture);
                 ++m_stats.text_pieces;
             }

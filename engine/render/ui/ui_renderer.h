@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -54,6 +55,35 @@ class UiRenderer : public EngineSystem {
         int height = 0;
         std::uint64_t used = 0;
     };
+    // A picture of a string in one style; looked up by a view of the piece's text, so drawing
+    // a label seen before builds no key.
+    struct GlyphKey {
+        std::string text;
+        int px = 0;
+        bool bold = false;
+        int outline = 0;
+    };
+    struct GlyphKeyView {
+        std::string_view text;
+        int px = 0;
+        bool bold = false;
+        int outline = 0;
+    };
+    struct GlyphHash {
+        using is_transparent = void;
+        std::size_t operator()(const GlyphKeyView& k) const;
+        std::size_t operator()(const GlyphKey& k) const {
+            return (*this)(GlyphKeyView{k.text, k.px, k.bold, k.outline});
+        }
+    };
+    struct GlyphEqual {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return a.px == b.px && a.bold == b.bold && a.outline == b.outline &&
+                   std::string_view(a.text) == std::string_view(b.text);
+        }
+    };
     bool init_gl();
     void release_gl();
     void add_quad(const UiRect& r, const Color& c, float shape, float radius, float outline,
@@ -67,7 +97,7 @@ class UiRenderer : public EngineSystem {
     UiRenderStats m_stats;
     std::vector<Vertex> m_vertices;
     std::vector<Batch> m_batches;
-    std::unordered_map<std::string, GlyphTexture> m_textures;
+    std::unordered_map<GlyphKey, GlyphTexture, GlyphHash, GlyphEqual> m_textures;
     std::uint64_t m_frame = 0;
     bool m_gl_failed = false;
     bool m_gl_ready = false;
