@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,9 +47,20 @@ class UiRenderer : public EngineSystem {
     };
     struct Batch {
         unsigned texture = 0;
+        int variant = 0;
         int first = 0;
         int count = 0;
     };
+    // One program per kind of quad (shape, outline, fill), made when first needed.
+    struct Program {
+        unsigned id = 0;
+        int u_screen = -1;
+        int u_tex = -1;
+        bool failed = false;
+    };
+    static constexpr int k_variants = 18;
+    static int variant(float shape, float outline, const UiQuad* fill);
+    const Program* program(int variant);
     struct GlyphTexture {
         unsigned texture = 0;
         int width = 0;
@@ -101,12 +113,10 @@ class UiRenderer : public EngineSystem {
     std::uint64_t m_frame = 0;
     bool m_gl_failed = false;
     bool m_gl_ready = false;
-    unsigned m_program = 0;
+    std::array<Program, k_variants> m_programs{};
     unsigned m_vao = 0;
     unsigned m_vbo = 0;
     unsigned m_white = 0;
-    int m_u_screen = -1;
-    int m_u_tex = -1;
 };
 
 }  // namespace pp
