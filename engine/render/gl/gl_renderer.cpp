@@ -519,15 +519,26 @@ class GlRenderer final : public RenderBackend {
         ++batches.back().count;
     }
 
-    static void stream(GLenum target, GLuint buffer, const void* data, std::size_t bytes,
-                       std::size_t& capacity) {
+    // A stream buffer's storage and when it was last written.
+    struct Stream {
+        std::size_t capacity = 0;
+        std::uint64_t written = ~std::uint64_t{0};
+    };
+
+    void stream(GLenum target, GLuint buffer, const void* data, std::size_t bytes, Stream& s) {
         glBindBuffer(target, buffer);
-        if (bytes > capacity) {
-            capacity = std::max(bytes, capacity * 2);
+        // The window finishes each frame before the next begins, so the first write of a frame
+        // goes into the storage it has. New storage (which a software driver allocates and the
+        // kernel zeroes, page by page) only when the buffer grows or an earlier view of this
+        // frame still reads it.
+        const bool grow = bytes > s.capacity || s.capacity == 0;
+        if (grow || s.written == m_frame) {
+            if (grow) {
+                s.capacity = std::max({bytes, s.capacity * 2, std::size_t{16}});
+            }
+            glBufferData(target, static_cast<GLsizeiptr>(s.capacity), nullptr, GL_STREAM_DRAW);
         }
-        // Orphan the old storage so the driver need not wait for the last frame's draws.
-        glBufferData(target, static_cast<GLsizeiptr>(std::max<std::size_t>(capacity, 16)), nullptr,
-                     GL_STREAM_DRAW);
+        s.written = m_frame;
         if (bytes > 0) {
             glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
         }
@@ -535,12 +546,12 @@ class GlRenderer final : public RenderBackend {
 
     void upload() {
         stream(GL_ARRAY_BUFFER, m_instance_vbo, m_instances.data(), m_instances.size() * sizeof(Instance),
-               m_instance_capacity);
+               m_instance_stream);
         if (!m_skin_instances.empty()) {
             stream(GL_ARRAY_BUFFER, m_skin_instance_vbo, m_skin_instances.data(),
-                   m_skin_instances.size() * sizeof(SkinInstance), m_skin_instance_capacity);
+                   m_skin_instances.size() * sizeof(SkinInstance), m_skin_instance_stream);
             stream(GL_TEXTURE_BUFFER, m_bone_buffer, m_texels.data(), m_texels.size() * sizeof(Vec4),
-                   m_bone_capacity);
+                   m_bone_stream);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_BUFFER, m_bone_texture);
             glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, m_bone_buffer);
@@ -810,9 +821,9 @@ class GlRenderer final : public RenderBackend {
     GLuint m_skin_instance_vbo = 0;
     GLuint m_bone_buffer = 0;
     GLuint m_bone_texture = 0;
-    std::size_t m_instance_capacity = 0;
-    std::size_t m_skin_instance_capacity = 0;
-    std::size_t m_bone_capacity = 0;
+    Stream m_instance_stream;
+    Stream m_skin_instance_stream;
+    Stream m_bone_stream;
     std::unordered_map<std::uint64_t, GpuMesh> m_meshes;
     std::vector<Instance> m_instances;
     std::vector<SkinInstance> m_skin_instances;

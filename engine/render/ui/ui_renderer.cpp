@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -230,6 +231,7 @@ void UiRenderer::release_gl() {
         }
     }
     m_programs = {};
+    m_vbo_capacity = 0;
     m_textures.clear();
     m_text.reset();
     m_gl_ready = false;
@@ -381,8 +383,14 @@ void UiRenderer::render() {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
-                 m_vertices.data(), GL_STREAM_DRAW);
+    // Written into the storage it has (the last frame is finished by now); new storage, which a
+    // software driver allocates afresh, only when the interface grows.
+    const std::size_t bytes = m_vertices.size() * sizeof(Vertex);
+    if (bytes > m_vbo_capacity) {
+        m_vbo_capacity = std::max(bytes, m_vbo_capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vbo_capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_vertices.data());
     int bound = -1;
     for (const Batch& b : m_batches) {
         const Program* p = program(b.variant);

@@ -116,6 +116,7 @@ class UiRenderer : public EngineSystem {
     std::array<Program, k_variants> m_programs{};
     unsigned m_vao = 0;
     unsigned m_vbo = 0;
+    std::size_t m_vbo_capacity = 0;
     unsigned m_white = 0;
 };
 
