@@ -2,14 +2,8 @@
 // bridge whole), after a fall (one panel's 4 shards flying), and with every panel shattered (56
 // shards flying) and the player falling. The broken panels go once their shards are out of
 // sight, 3 s after the shatter; the runs after a shatter last 10 s.
-#include <benchmark/benchmark.h>
-
-#include <string>
-
-#include "engine/storage/settings_store.h"
-#include "engine/ui/ui_system.h"
+#include "bench/level_bench.h"
 #include "game/glassbridge/Level_4_Controller.h"
-#include "scenes/scene_list.h"
 
 namespace {
 
@@ -19,38 +13,30 @@ void BM_GlassBridgeLevel(benchmark::State& state) {
     const int phase = static_cast<int>(state.range(0));  // 0 whole, 1 one panel, 2 every panel
     const bool shattered = phase != 0;
     const double seconds = shattered ? 10.0 : 6.0;
-    const double dt = 1.0 / 60.0;
-    double simulated = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        EngineOptions o;
-        o.seed = 1;
-        Engine engine(o);
-        register_scenes(engine.scene_list());
-        engine.settings().set_int("firsttime", 1);
-        engine.settings().set_int("level", 3);
-        engine.load_scene_now(4);
-        engine.frame(dt);
-        if (shattered) {
-            engine.simulate(7.0, dt);
-            std::string refused;
-            if (!engine.system<UiSystem>().press("btn_start", refused)) {
-                state.SkipWithError(refused.c_str());
-                return;
+    bench::simulated_rate(
+        state, seconds,
+        [&]() -> std::unique_ptr<Engine> {
+            auto engine = bench::make_engine();
+            engine->settings().set_int("firsttime", 1);
+            engine->settings().set_int("level", 3);
+            bench::load_named(*engine, "glassbridge");
+            engine->frame(bench::k_dt);
+            if (shattered) {
+                engine->simulate(7.0, bench::k_dt);
+                if (!bench::press(state, *engine, "btn_start")) {
+                    return nullptr;
+                }
+                engine->frame(bench::k_dt);
+                auto* ctr = engine->find_object_of_type<Level_4_Controller>();
+                if (phase == 1) {
+                    ctr->on_player_fall(ctr->list_glasses.front());
+                } else {
+                    ctr->break_all_glasses_and_player_fall_timeOut();
+                }
             }
-            engine.frame(dt);
-            auto* ctr = engine.find_object_of_type<Level_4_Controller>();
-            if (phase == 1) {
-                ctr->on_player_fall(ctr->list_glasses.front());
-            } else {
-                ctr->break_all_glasses_and_player_fall_timeOut();
-            }
-        }
-        state.ResumeTiming();
-        engine.simulate(seconds, dt);
-        simulated += seconds;
-    }
-    state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+            return engine;
+        },
+        [&](Engine& engine) { engine.simulate(seconds, bench::k_dt); });
 }
 BENCHMARK(BM_GlassBridgeLevel)
     ->ArgName("phase")

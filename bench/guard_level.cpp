@@ -1,10 +1,9 @@
 // The guard days headless: simulated seconds per wall second. Day 1 with its crowd of 36 and with
 // 300 racers, days 2 and 3 as they are; the marked losers are taken out by hand every half second,
 // as a guard would shoot them, so each day goes on.
-#include <benchmark/benchmark.h>
-
-#include "game/guard/CharactesrController.h"
+#include "bench/level_bench.h"
 #include "game/guard/Character_Gameplay_3.h"
+#include "game/guard/CharactesrController.h"
 #include "game/guard/GameManager.h"
 #include "game/guard/GameManager_3.h"
 #include "game/guard/RacerController.h"
@@ -32,34 +31,29 @@ void take_out_losers(Engine& engine, GuardDay& day) {
 void run_day(benchmark::State& state, const std::function<void(Engine&)>& build,
              void (*take_out)(Engine&, GuardDay&)) {
     const double seconds = 20.0;
-    const double dt = 1.0 / 60.0;
-    double simulated = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        EngineOptions o;
-        o.seed = 1;
-        Engine engine(o);
-        engine.scene_list().add("guard", build);
-        engine.load_scene_now(0);
-        engine.frame(dt);
-        GuardDay& day = *engine.find_object_of_type<GuardDay>();
-        if (auto* d1 = dynamic_cast<GameManager*>(&day)) {
-            d1->TapToStart();
-        } else if (auto* d3 = dynamic_cast<GameManager_3*>(&day)) {
-            d3->TapToStart();
-        } else {
-            day.GameStart = true;  // all that day 2's start does
-        }
-        state.ResumeTiming();
-        for (double t = 0.0; t < seconds; t += dt) {
-            if (day.LosersCount > 0 && engine.frame_count() % 30 == 0) {
-                take_out(engine, day);
+    GuardDay* day = nullptr;
+    bench::simulated_rate(
+        state, seconds,
+        [&] {
+            auto engine = bench::level_engine(0, build);
+            day = engine->find_object_of_type<GuardDay>();
+            if (auto* d1 = dynamic_cast<GameManager*>(day)) {
+                d1->TapToStart();
+            } else if (auto* d3 = dynamic_cast<GameManager_3*>(day)) {
+                d3->TapToStart();
+            } else {
+                day->GameStart = true;  // all that day 2's start does
             }
-            engine.frame(dt);
-        }
-        simulated += seconds;
-    }
-    state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+            return engine;
+        },
+        [&](Engine& engine) {
+            for (double t = 0.0; t < seconds; t += bench::k_dt) {
+                if (day->LosersCount > 0 && engine.frame_count() % 30 == 0) {
+                    take_out(engine, *day);
+                }
+                engine.frame(bench::k_dt);
+            }
+        });
 }
 
 void BM_GuardDay1(benchmark::State& state) {

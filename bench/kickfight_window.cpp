@@ -4,17 +4,7 @@
 // the median and 99th-percentile frame in milliseconds and the CPU of all threads per frame. For
 // the budget of DESIGN.md run it on two cores:
 //   LP_NUM_THREADS=2 taskset -c 0,1 build/default/bench/kickfight_window
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <memory>
-#include <vector>
-
-#include "bench/window_frames.h"
-#include "engine/render/gl/offscreen.h"
-#include "engine/render/ui/ui_renderer.h"
-#include "engine/storage/settings_store.h"
-#include "engine/ui/ui_system.h"
+#include "bench/level_bench.h"
 #include "game/kickfight/lvl2playerctr.h"
 #include "scenes/kickfight_scene.h"
 
@@ -31,59 +21,29 @@ Vec2 stick_at(std::size_t frame) {
 }
 
 void BM_KickFightWindowFrame(benchmark::State& state) {
-    std::string why;
-    static std::unique_ptr<OffscreenGl> gl = OffscreenGl::create(540, 960, &why);
+    OffscreenGl* gl = bench::window_gl(state);
     if (!gl) {
-        state.SkipWithError(("no OpenGL: " + why).c_str());
         return;
     }
-    gl->bind();
-    EngineOptions options;
-    options.seed = 1;
-    options.headless = false;
-    Engine engine(options);
-    engine.set_screen_size(Vec2{540.0f, 960.0f});
-    engine.system<UiRenderer>();
-    engine.scene_list().add("boot", [](Engine&) {});
-    engine.scene_list().add("redlight", [](Engine&) {});
-    engine.scene_list().add("kickfight", [](Engine& e) { build_kickfight_scene(e); });
-    engine.settings().set_int("firsttime", 0);
-    engine.load_scene_now(2);
-    engine.frame(1.0 / 60.0);
-    std::string refused;
-    if (!engine.system<UiSystem>().press("btnstart2", refused)) {
-        state.SkipWithError(refused.c_str());
+    const auto engine = bench::level_engine(
+        2, [](Engine& e) { build_kickfight_scene(e); }, false);
+    if (!bench::press(state, *engine, "btnstart2")) {
         return;
     }
-    auto* player = engine.find_object_of_type<lvl2playerctr>();
-    for (int warm = 0; warm < 10; ++warm) {  // upload meshes and glyphs
-        engine.frame(1.0 / 60.0);
-        engine.render();
-    }
-    gl->finish();
-    std::vector<double> frame_ms;
+    auto* player = engine->find_object_of_type<lvl2playerctr>();
     InputEvent stick;
     stick.kind = InputEvent::Kind::Stick;
-    const double cpu_start = bench::process_cpu_ms();
-    for (auto _ : state) {
-        const std::size_t n = frame_ms.size();
+    bench::time_window_frames(state, *engine, *gl, [&](std::size_t n) {
         const Vec2 want = stick_at(n);
         if (n == 0 || want != stick_at(n - 1)) {
             stick.stick = want;
-            engine.input().push(stick);
+            engine->input().push(stick);
             if (want == Vec2{0.0f}) {
                 player->kicking();
             }
         }
-        const auto begin = std::chrono::steady_clock::now();
-        engine.frame(1.0 / 60.0);
-        engine.render();
-        gl->finish();
-        const auto end = std::chrono::steady_clock::now();
-        frame_ms.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
-    }
-    bench::report_frames(state, frame_ms, cpu_start, engine);
-    state.counters["alive"] = static_cast<double>(engine.find_with_tag("Player").size());
+    });
+    state.counters["alive"] = static_cast<double>(engine->find_with_tag("Player").size());
 }
 // 900 frames: fifteen seconds of the fight.
 BENCHMARK(BM_KickFightWindowFrame)->Unit(benchmark::kMillisecond)->Iterations(900);

@@ -1,9 +1,6 @@
 // The marbles level headless: simulated seconds per wall second over 30 s of play, a careless
 // player tapping Throw every frame, so all five marbles fly, roll, brake and lie in the pit.
-#include <benchmark/benchmark.h>
-
 #include "bench/level_bench.h"
-#include "engine/ui/ui_system.h"
 #include "game/marbles/barpwr.h"
 #include "scenes/marbles_scene.h"
 
@@ -13,27 +10,23 @@ using namespace pp;
 
 void BM_MarblesLevel(benchmark::State& state) {
     const double seconds = 30.0;
-    const double dt = 1.0 / 60.0;
-    double simulated = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const auto owned = bench::level_engine(6, build_marbles_scene);
-        Engine& engine = *owned;
-        std::string refused;
-        if (!engine.system<UiSystem>().press("btnstartlvl5", refused)) {
-            state.SkipWithError(refused.c_str());
-            return;
-        }
-        state.ResumeTiming();
-        for (double t = 0.0; t < seconds; t += dt) {
-            if (barpwr* bar = engine.find_object_of_type<barpwr>()) {
-                bar->multicoins();
+    bench::simulated_rate(
+        state, seconds,
+        [&]() -> std::unique_ptr<Engine> {
+            auto engine = bench::level_engine(6, build_marbles_scene);
+            if (!bench::press(state, *engine, "btnstartlvl5")) {
+                return nullptr;
             }
-            engine.frame(dt);
-        }
-        simulated += seconds;
-    }
-    state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+            return engine;
+        },
+        [&](Engine& engine) {
+            for (double t = 0.0; t < seconds; t += bench::k_dt) {
+                if (barpwr* bar = engine.find_object_of_type<barpwr>()) {
+                    bar->multicoins();
+                }
+                engine.frame(bench::k_dt);
+            }
+        });
 }
 BENCHMARK(BM_MarblesLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -21,6 +21,7 @@
 #include "game/shell/gamemanager.h"
 #include "scenes/level_hud.h"
 #include "scenes/ui_builder.h"
+#include "scenes/world_box.h"
 
 namespace pp {
 
@@ -48,15 +49,6 @@ constexpr Color k_steel{0.32f, 0.34f, 0.4f, 1.0f};
 
 float step_z(int step) {
     return k_first_step_z + k_step_gap * static_cast<float>(step);
-}
-
-GameObject& box(Engine& e, const std::string& name, const Vec3& at, const Vec3& size, Color color,
-                GameObject* parent = nullptr) {
-    GameObject& g = e.create_object(name, parent);
-    g.transform().set_position(at);
-    g.transform().set_local_scale(size);
-    g.add_component<MeshRenderer>(Mesh::unit_box(), Material::create(color));
-    return g;
 }
 
 struct GlassLooks {
@@ -140,25 +132,27 @@ void build_world(Engine& e) {
 
     // The platforms at both ends, on pillars that vanish into the drop.
     const Color stone{0.93f, 0.55f, 0.66f, 1.0f};
-    box(e, "start_platform", Vec3{0.0f, -0.5f, -3.0f}, Vec3{5.0f, 1.0f, 8.0f}, stone);
+    world_box(e, "start_platform", Vec3{0.0f, -0.5f, -3.0f}, Vec3{5.0f, 1.0f, 8.0f}, stone);
     const float finish_front = step_z(k_pairs - 1) + k_panel_size * 0.5f + 0.5f;
-    box(e, "finish_platform", Vec3{0.0f, -0.5f, finish_front + 4.0f}, Vec3{5.0f, 1.0f, 8.0f}, stone);
+    world_box(e, "finish_platform", Vec3{0.0f, -0.5f, finish_front + 4.0f}, Vec3{5.0f, 1.0f, 8.0f}, stone);
     for (const float z : {-3.0f, finish_front + 4.0f}) {
-        box(e, "pillar", Vec3{0.0f, -31.0f, z}, Vec3{2.2f, 60.0f, 2.2f}, Color{0.24f, 0.15f, 0.26f, 1.0f});
+        world_box(e, "pillar", Vec3{0.0f, -31.0f, z}, Vec3{2.2f, 60.0f, 2.2f},
+                  Color{0.24f, 0.15f, 0.26f, 1.0f});
     }
-    box(e, "finish_stripe", Vec3{0.0f, 0.01f, finish_front + 0.3f}, Vec3{5.0f, 0.02f, 0.3f},
-        Color{1.0f, 1.0f, 1.0f, 1.0f});
+    world_box(e, "finish_stripe", Vec3{0.0f, 0.01f, finish_front + 0.3f}, Vec3{5.0f, 0.02f, 0.3f},
+              Color{1.0f, 1.0f, 1.0f, 1.0f});
 
     // The steel frame that holds the panels: rails along each panel's edges, a sleeper between steps.
     const float rail_from = 1.0f;
     const float rail_to = finish_front;
     const float rail_len = rail_to - rail_from;
     for (const float x : {-k_panel_x - 0.75f, -k_panel_x + 0.75f, k_panel_x - 0.75f, k_panel_x + 0.75f}) {
-        box(e, "rail", Vec3{x, -0.16f, rail_from + rail_len * 0.5f}, Vec3{0.1f, 0.14f, rail_len}, k_steel);
+        world_box(e, "rail", Vec3{x, -0.16f, rail_from + rail_len * 0.5f}, Vec3{0.1f, 0.14f, rail_len},
+                  k_steel);
     }
     for (int k = 0; k <= k_pairs; ++k) {
-        box(e, "sleeper", Vec3{0.0f, -0.16f, step_z(k) - k_step_gap * 0.5f}, Vec3{3.6f, 0.1f, 0.12f},
-            k_steel);
+        world_box(e, "sleeper", Vec3{0.0f, -0.16f, step_z(k) - k_step_gap * 0.5f}, Vec3{3.6f, 0.1f, 0.12f},
+                  k_steel);
     }
 
     // Lamps high on both sides, to give the drop its scale.

@@ -19,6 +19,7 @@
 #include "scenes/level_hud.h"
 #include "scenes/rate_popup.h"
 #include "scenes/ui_builder.h"
+#include "scenes/world_box.h"
 
 namespace pp {
 
@@ -39,15 +40,6 @@ constexpr float k_finish_depth = 0.5f;
 constexpr float k_doll_z = 36.0f;
 constexpr float k_half_width = 11.0f;
 
-GameObject& box(Engine& e, const std::string& name, const Vec3& at, const Vec3& size, Color color,
-                GameObject* parent = nullptr) {
-    GameObject& g = e.create_object(name, parent);
-    g.transform().set_position(at);
-    g.transform().set_local_scale(size);
-    g.add_component<MeshRenderer>(Mesh::unit_box(), Material::create(color));
-    return g;
-}
-
 void build_world(Engine& e) {
     GameObject& sun = e.create_object("sun");
     sun.transform().set_euler_angles(Vec3{50.0f, -30.0f, 0.0f});
@@ -60,10 +52,10 @@ void build_world(Engine& e) {
     GameObject& ground = e.create_object("ground");
     ground.add_component<MeshRenderer>(Mesh::plane(2.0f * k_half_width + 8.0f, 130.0f),
                                        Material::create(Color{0.86f, 0.74f, 0.52f, 1.0f}));
-    box(e, "startline", Vec3{0.0f, 0.01f, k_start_z - 2.0f}, Vec3{2.0f * k_half_width, 0.02f, 0.3f},
-        Color{1, 1, 1, 1});
-    box(e, "finishline", Vec3{0.0f, 0.01f, k_finish_z}, Vec3{2.0f * k_half_width, 0.02f, k_finish_depth},
-        Color{0.85f, 0.1f, 0.15f, 1.0f});
+    world_box(e, "startline", Vec3{0.0f, 0.01f, k_start_z - 2.0f}, Vec3{2.0f * k_half_width, 0.02f, 0.3f},
+              Color{1, 1, 1, 1});
+    world_box(e, "finishline", Vec3{0.0f, 0.01f, k_finish_z},
+              Vec3{2.0f * k_half_width, 0.02f, k_finish_depth}, Color{0.85f, 0.1f, 0.15f, 1.0f});
 
     // The finish: touching it wins. It covers the painted line and no more, so the line a player
     // sees is the line that counts. Its body is dynamic but held in place, so that contestants'
@@ -79,10 +71,11 @@ void build_world(Engine& e) {
     // The playground walls, pink and green like a picture book.
     for (int side = -1; side <= 1; side += 2) {
         const float x = static_cast<float>(side) * (k_half_width + 2.5f);
-        box(e, side < 0 ? "wall_left" : "wall_right", Vec3{x, 4.0f, 0.0f}, Vec3{1.0f, 8.0f, 128.0f},
-            Color{0.95f, 0.62f, 0.70f, 1.0f});
+        world_box(e, side < 0 ? "wall_left" : "wall_right", Vec3{x, 4.0f, 0.0f}, Vec3{1.0f, 8.0f, 128.0f},
+                  Color{0.95f, 0.62f, 0.70f, 1.0f});
         for (int k = 0; k < 9; ++k) {
-            box(e, "stripe",
+            world_box(
+                e, "stripe",
                 Vec3{x - static_cast<float>(side) * 0.51f, 2.2f, -56.0f + 14.0f * static_cast<float>(k)},
                 Vec3{0.02f, 4.4f, 7.0f}, Color{0.38f, 0.72f, 0.55f, 1.0f});
         }
@@ -96,8 +89,8 @@ void build_world(Engine& e) {
                             CharacterLook::guard(k == 1 ? MaskSymbol::Triangle : MaskSymbol::Circle, true));
         }
     }
-    box(e, "back_wall", Vec3{0.0f, 4.0f, k_doll_z + 10.0f}, Vec3{2.0f * k_half_width + 6.0f, 8.0f, 1.0f},
-        Color{0.95f, 0.62f, 0.70f, 1.0f});
+    world_box(e, "back_wall", Vec3{0.0f, 4.0f, k_doll_z + 10.0f},
+              Vec3{2.0f * k_half_width + 6.0f, 8.0f, 1.0f}, Color{0.95f, 0.62f, 0.70f, 1.0f});
     // The tree behind the doll.
     GameObject& trunk = e.create_object("tree");
     trunk.transform().set_position(Vec3{4.0f, 2.5f, k_doll_z + 5.0f});

@@ -39,20 +39,7 @@ std::string short_strokes(double from, double until) {
 GameRun play(std::uint64_t seed, const std::string& script, double seconds,
              std::vector<std::string> extra = {}) {
     TempDir data;
-    std::vector<std::string> args{"--headless",
-                                  "--scene",
-                                  "5",
-                                  "--seed",
-                                  std::to_string(seed),
-                                  "--seconds",
-                                  std::to_string(seconds),
-                                  "--data",
-                                  data.str(),
-                                  "--input",
-                                  data.write("script.txt", script),
-                                  "--trace"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return run_game(args);
+    return testing::play_scene(data, 5, seed, seconds, script, extra);
 }
 
 // The name of the candy shown at the end of a run ("candy_star" ...), from its dump.

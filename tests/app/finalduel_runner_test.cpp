@@ -30,21 +30,9 @@ constexpr double k_tap = 0.5;
 constexpr double k_first_kick = 12.2;
 
 std::vector<std::string> base_args(const TempDir& data, int seed, double seconds) {
-    return {"--headless",
-            "--scene",
-            "7",
-            "--seed",
-            std::to_string(seed),
-            "--seconds",
-            std::to_string(seconds),
-            "--data",
-            data.str(),
-            "--set",
-            "firsttime=0",
-            "--set",
-            "level=6",
-            "--trace",
-            "--dump"};
+    auto args = testing::headless_args(7, static_cast<std::uint64_t>(seed), seconds, data.str());
+    args.insert(args.end(), {"--set", "firsttime=0", "--set", "level=6", "--dump"});
+    return args;
 }
 
 // Every object of a dump, depth first.

@@ -30,22 +30,7 @@ constexpr double k_finish_y = 0.55;
 
 GameRun play(const TempDir& data, int seed, double seconds, const std::string& script,
              std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"--headless",
-                                  "--scene",
-                                  "4",
-                                  "--seed",
-                                  std::to_string(seed),
-                                  "--seconds",
-                                  std::to_string(seconds),
-                                  "--data",
-                                  data.str(),
-                                  "--trace"};
-    if (!script.empty()) {
-        args.push_back("--input");
-        args.push_back(data.write("script.txt", script));
-    }
-    args.insert(args.end(), extra.begin(), extra.end());
-    return run_game(args);
+    return testing::play_scene(data, 4, static_cast<std::uint64_t>(seed), seconds, script, extra);
 }
 
 void find_lit(const nlohmann::json& node, std::vector<int>& safe) {

@@ -40,18 +40,10 @@ std::vector<GameRun> play_seeds(const TempDir& data, const std::string& script_f
                                 bool dump) {
     std::vector<std::future<GameRun>> runs;
     for (int seed = 1; seed <= 20; ++seed) {
-        std::vector<std::string> args{"--headless",
-                                      "--scene",
-                                      "2",
-                                      "--seed",
-                                      std::to_string(seed),
-                                      "--seconds",
-                                      std::to_string(seconds),
-                                      "--data",
-                                      (data.path() / ("s" + std::to_string(seed))).string(),
-                                      "--input",
-                                      script_file,
-                                      "--trace"};
+        std::vector<std::string> args =
+            testing::headless_args(2, static_cast<std::uint64_t>(seed), seconds,
+                                   (data.path() / ("s" + std::to_string(seed))).string());
+        args.insert(args.end(), {"--input", script_file});
         if (dump) {
             args.emplace_back("--dump");
         }

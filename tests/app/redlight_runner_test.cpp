@@ -123,20 +123,7 @@ std::vector<double> trace_times(const GameRun& r, const std::string& prefix) {
 
 GameRun play(const TempDir& data, int seed, double seconds, const std::string& script,
              std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--headless",
-                                     "--scene",
-                                     "1",
-                                     "--seed",
-                                     std::to_string(seed),
-                                     "--seconds",
-                                     std::to_string(seconds),
-                                     "--data",
-                                     data.str(),
-                                     "--input",
-                                     data.write("script.txt", script),
-                                     "--trace"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return run_game(args);
+    return testing::play_scene(data, 1, static_cast<std::uint64_t>(seed), seconds, script, extra);
 }
 
 // Nobody touches the stick: the crowd runs past, through and around the runner, and must neither

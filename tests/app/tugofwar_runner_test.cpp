@@ -22,20 +22,7 @@ constexpr double k_start = 0.5;
 GameRun play(std::uint64_t seed, double seconds, const std::string& script,
              std::vector<std::string> extra = {}) {
     TempDir data;
-    std::vector<std::string> args{"--headless",
-                                  "--scene",
-                                  "3",
-                                  "--seed",
-                                  std::to_string(seed),
-                                  "--seconds",
-                                  std::to_string(seconds),
-                                  "--data",
-                                  data.str(),
-                                  "--input",
-                                  data.write("script.txt", script),
-                                  "--trace"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return run_game(args);
+    return testing::play_scene(data, 3, seed, seconds, script, extra);
 }
 
 // Taps as fast as a finger can, ten times a second, from the start to the end.

@@ -10,19 +10,16 @@
 
 namespace pp::testing {
 
-// An engine with a fixed seed, an in-memory store and a fixed frame time, for tests that build a
-// few objects and simulate.
-class EngineTest : public ::testing::Test {
+// An engine with a fixed seed, an in-memory store and a fixed frame time, and the ways a test
+// drives it. A plain class, so that one test can hold two.
+class EngineDriver {
   public:
     static EngineOptions options(std::uint64_t seed = 1) {
         EngineOptions o;
         o.seed = seed;
         return o;
     }
-
-  protected:
-    EngineTest() : engine(options()) {}
-    explicit EngineTest(std::uint64_t seed) : engine(options(seed)) {}
+    explicit EngineDriver(std::uint64_t seed = 1) : engine(options(seed)) {}
 
     // Builds objects the way a scene builder does: awake runs once `build` returns.
     template <class F>
@@ -52,6 +49,13 @@ class EngineTest : public ::testing::Test {
     }
 
     Engine engine;
+};
+
+// The same as a test fixture, for tests that build a few objects and simulate.
+class EngineTest : public ::testing::Test, public EngineDriver {
+  protected:
+    EngineTest() = default;
+    explicit EngineTest(std::uint64_t seed) : EngineDriver(seed) {}
 };
 
 }  // namespace pp::testing

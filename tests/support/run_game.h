@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +115,35 @@ inline GameRun run_game(const std::vector<std::string>& args) {
     std::remove(out_name);
     std::remove(err_name);
     return r;
+}
+
+// The arguments of a traced headless run of scene `scene` for `seconds` with `seed`, its data kept
+// in `data_dir`.
+inline std::vector<std::string> headless_args(int scene, std::uint64_t seed, double seconds,
+                                              const std::string& data_dir) {
+    return {"--headless",
+            "--scene",
+            std::to_string(scene),
+            "--seed",
+            std::to_string(seed),
+            "--seconds",
+            std::to_string(seconds),
+            "--data",
+            data_dir,
+            "--trace"};
+}
+
+// Plays scene `scene` headless and traced, its data in `data`, from the player's `script` (none
+// when empty), with `extra` arguments after.
+inline GameRun play_scene(const TempDir& data, int scene, std::uint64_t seed, double seconds,
+                          const std::string& script, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = headless_args(scene, seed, seconds, data.str());
+    if (!script.empty()) {
+        args.push_back("--input");
+        args.push_back(data.write("script.txt", script));
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_game(args);
 }
 
 }  // namespace pp::testing

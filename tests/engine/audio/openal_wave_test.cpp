@@ -74,53 +74,41 @@ TEST_P(OpenAlWaveTest, ThePlayedClipIsHeardForItsLengthAtItsPitch) {
     const PlayCase c = GetParam();
     testing::TempDir dir;
     const std::string wav = (dir.path() / "out.wav").string();
-    const std::string conf = dir.write("alsoft.conf", "[general]\ndrivers=wave\n[wave]\nfile=" + wav + "\n");
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("ALSOFT_CONF", conf.c_str(), 1);
-        setenv("ALSOFT_DRIVERS", "wave", 1);
-        Log log;
-        auto device = OpenAlAudioDevice::open(log);
-        if (!device) {
-            _exit(3);
-        }
-        const ClipPtr clip = synth::render(
-            "tone", 0.4f,
-            {synth::Note{0.0f, 0.4f, 440.0f, 0.0f, synth::Wave::Sine, 0.6f, 0.002f, 0.002f, 0.0f}});
-        const int voice = device->create_voice();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // some silence first
-        device->play(voice, clip, 1.0f, c.pitch, false);
-        const auto started = std::chrono::steady_clock::now();
-        auto since = [&] {
-            return std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
-        };
-        bool replayed = false;
-        while (since() < 3.0f) {
-            if (c.replay_after > 0.0f && !replayed && since() >= c.replay_after) {
-                device->play(voice, clip, 1.0f, c.pitch, false);
-                replayed = true;
+    const int status = testing::record_through_wave_driver(
+        dir.write("alsoft.conf", testing::wave_driver_config(wav)), [&c](OpenAlAudioDevice& device) {
+            const ClipPtr clip = synth::render(
+                "tone", 0.4f,
+                {synth::Note{0.0f, 0.4f, 440.0f, 0.0f, synth::Wave::Sine, 0.6f, 0.002f, 0.002f, 0.0f}});
+            const int voice = device.create_voice();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // some silence first
+            device.play(voice, clip, 1.0f, c.pitch, false);
+            const auto started = std::chrono::steady_clock::now();
+            auto since = [&] {
+                return std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
+            };
+            bool replayed = false;
+            while (since() < 3.0f) {
+                if (c.replay_after > 0.0f && !replayed && since() >= c.replay_after) {
+                    device.play(voice, clip, 1.0f, c.pitch, false);
+                    replayed = true;
+                }
+                if (c.stop_after > 0.0f && since() >= c.stop_after) {
+                    device.stop(voice);
+                }
+                if (!device.is_playing(voice) && (c.replay_after == 0.0f || replayed)) {
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
-            if (c.stop_after > 0.0f && since() >= c.stop_after) {
-                device->stop(voice);
-            }
-            if (!device->is_playing(voice) && (c.replay_after == 0.0f || replayed)) {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        const bool ended = !device->is_playing(voice);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // some silence after
-        device.reset();
-        _exit(ended ? 0 : 4);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3) {
+            const bool ended = !device.is_playing(voice);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));  // some silence after
+            return ended ? 0 : 4;
+        });
+    ASSERT_GE(status, 0) << "the recording child did not exit";
+    if (status == 3) {
         GTEST_SKIP() << "OpenAL Soft's wave driver could not be opened";
     }
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "the voice kept playing past its clip";
+    ASSERT_EQ(status, 0) << "the voice kept playing past its clip";
     Recording rec;
     std::string error;
     ASSERT_TRUE(read_wave(wav, rec, error)) << error;

@@ -82,10 +82,10 @@ TEST_F(DalgonaCarving, AStrokeOfTheFullLimitBreaksTheCandyOnCourse) {
     EXPECT_FALSE(shown(named("player")));
     // The lose sound and the panels come 3 s later.
     simulate(2.9);
-    EXPECT_TRUE(plays("lose").empty());
+    EXPECT_TRUE(starts("lose").empty());
     EXPECT_FALSE(shown(ui().losepanel));
     simulate(0.15);
-    EXPECT_EQ(plays("lose").size(), 1u);
+    EXPECT_EQ(starts("lose").size(), 1u);
     EXPECT_TRUE(shown(ui().losepanel));
     EXPECT_TRUE(shown(countdown().looseobj));
     EXPECT_FALSE(shown(ui().winpanel));
@@ -193,7 +193,7 @@ TEST_F(DalgonaCarving, TheLastCheckPointWinsAtOnceEvenInTheWarning) {
     EXPECT_EQ(candy().actual_anim, "needle_idle");
     EXPECT_TRUE(shown(candy().dalgona_break_parts[static_cast<std::size_t>(last())]));
     EXPECT_FALSE(shown(candy().dalgona_parts[static_cast<std::size_t>(last())]));
-    EXPECT_EQ(plays("win").size(), 1u);
+    EXPECT_EQ(starts("win").size(), 1u);
     simulate(2.0);
     EXPECT_EQ(logged("timeout"), 0u);
 }
@@ -214,7 +214,7 @@ TEST_F(DalgonaCarving, WinningPlaysTheSoundAtOnceAndShowsTheWinPanelThreeSeconds
     ASSERT_TRUE(carve_until([&] { return !candy().active; }, 40.0));
     ASSERT_EQ(logged("you won"), 1u);
     EXPECT_EQ(carved_parts(), last() + 1);
-    EXPECT_EQ(plays("win").size(), 1u);
+    EXPECT_EQ(starts("win").size(), 1u);
     EXPECT_TRUE(shown(candy().dalgona_center));
     // Confetti at the candy.
     GameObject* confetti = engine.find_by_name("particleprefab");
@@ -279,13 +279,13 @@ TEST_F(DalgonaCarving, TheNeedleScratchesOnlyWhileItRunsAndTheCandyCracksOnce) {
     lift();
     frames(2);
     EXPECT_FALSE(scratching());
-    EXPECT_TRUE(plays("candy_crack").empty());
+    EXPECT_TRUE(starts("candy_crack").empty());
     hold();
     ASSERT_TRUE(run_until([&] { return !candy().active; }, 5.0));
     frames(2);
     EXPECT_FALSE(scratching());
     simulate(1.0);
-    EXPECT_EQ(plays("candy_crack").size(), 1u);
+    EXPECT_EQ(starts("candy_crack").size(), 1u);
 }
 
 }  // namespace

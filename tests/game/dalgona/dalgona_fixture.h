@@ -5,95 +5,44 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/audio_device.h"
 #include "engine/platform/haptics.h"
 #include "engine/render/camera.h"
-#include "engine/storage/settings_store.h"
 #include "engine/ui/text.h"
-#include "engine/ui/ui_system.h"
 #include "game/dalgona/Level_5_Control_Dalgona.h"
 #include "game/dalgona/Level_5_boxControl.h"
 #include "game/dalgona/Level_5_cam.h"
 #include "game/dalgona/Level_5_controller.h"
 #include "game/dalgona/Level_5_timer.h"
-#include "game/shell/SoundManager.h"
-#include "game/shell/UiManager.h"
-#include "game/shell/gamemanager.h"
 #include "scenes/dalgona_scene.h"
+#include "support/level_game.h"
 
 namespace pp::testing {
 
 // Loads the dalgona scene on its own (as scene 1) and runs its first frame.
 inline void load_dalgona(Engine& engine) {
-    SoundManager::instance.reset();
-    gamemanager::instance.reset();
-    UiManager::instance.reset();
+    reset_shell();
     Level_5_controller::Instance.reset();
     Level_5_timer::instance.reset();
     Haptics::clear_history();
-    engine.scene_list().add("boot", [](Engine&) {});
-    engine.scene_list().add("dalgona", [](Engine& e) { build_dalgona_scene(e); });
-    engine.settings().set_int("firsttime", 0);
-    engine.settings().set_int("level", 4);
-    engine.load_scene_now(1);
+    load_alone(
+        engine, 1, "dalgona", [](Engine& e) { build_dalgona_scene(e); }, 4);
     engine.frame(1.0 / 60.0);
 }
 
 // The dalgona scene with a fixed seed and 60 frames per second.
-class DalgonaTest : public ::testing::Test {
+class DalgonaTest : public ::testing::Test, public LevelGame {
   protected:
-    explicit DalgonaTest(std::uint64_t seed = 7) : engine(options(seed)) { load_dalgona(engine); }
-    static EngineOptions options(std::uint64_t seed) {
-        EngineOptions o;
-        o.seed = seed;
-        return o;
-    }
-    static constexpr double k_dt = 1.0 / 60.0;
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.frame(k_dt);
-        }
-    }
-    void simulate(double seconds) { engine.simulate(seconds, k_dt); }
-    template <class F>
-    bool run_until(F condition, double limit) {
-        const double end = engine.unscaled_time() + limit;
-        while (engine.unscaled_time() < end) {
-            if (condition())
-                return true;
-            engine.frame(k_dt);
-        }
-        return condition();
-    }
-    void press(const std::string& name) {
-        std::string why;
-        ASSERT_TRUE(engine.system<UiSystem>().press(name, why)) << why;
-        frames(1);
-    }
-    void pointer(InputEvent::Kind kind, const Vec2& at) {
-        InputEvent e;
-        e.kind = kind;
-        e.pointer = -1;
-        e.position = at;
-        engine.input().push(e);
-    }
+    explicit DalgonaTest(std::uint64_t seed = 7) : LevelGame(seed) { load_dalgona(engine); }
     // Puts the finger down (it lands in the next frame) or lifts it.
     void hold(const Vec2& at = Vec2{270.0f, 300.0f}) { pointer(InputEvent::Kind::PointerDown, at); }
     void lift(const Vec2& at = Vec2{270.0f, 300.0f}) { pointer(InputEvent::Kind::PointerUp, at); }
-    // A tap at a screen point in pixels: down in one frame, up in the next.
-    void tap(const Vec2& at) {
-        hold(at);
-        frames(1);
-        lift(at);
-        frames(1);
-    }
     Vec2 screen_point(const Vec3& world) {
         const Vec3 p = Camera::main(engine)->world_to_screen_point(world);
         return Vec2{p.x, p.y};
     }
     GameObject& box(int k) { return *named("box" + std::to_string(k)); }
     Level_5_boxControl& box_control(int k) { return *box(k).get_component<Level_5_boxControl>(); }
-    void tap_box(int k) { tap(screen_point(box(k).transform().position())); }
+    void tap_box(int k) { tap_pixels(screen_point(box(k).transform().position())); }
     // Chooses a box and waits for its lid to come off.
     void open_box(int k) {
         tap_box(k);
@@ -117,21 +66,11 @@ class DalgonaTest : public ::testing::Test {
         }
         return nullptr;
     }
-    UiManager& ui() { return *UiManager::instance; }
     GameObject& camera_object() { return Camera::main(engine)->game_object(); }
     std::string text_of(const std::string& name) {
         GameObject* g = engine.find_by_name(name);
         Text* t = g ? g->get_component<Text>() : nullptr;
         return t ? t->text : std::string("(none)");
-    }
-    NullAudioDevice& audio() { return static_cast<NullAudioDevice&>(engine.audio()); }
-    std::vector<NullAudioDevice::Record> plays(const std::string& clip) {
-        std::vector<NullAudioDevice::Record> out;
-        for (const auto& r : audio().history()) {
-            if (r.started && r.clip == clip)
-                out.push_back(r);
-        }
-        return out;
     }
     std::vector<HapticPulse> pulses(HapticKind kind) {
         std::vector<HapticPulse> out;
@@ -141,14 +80,12 @@ class DalgonaTest : public ::testing::Test {
         }
         return out;
     }
-    static bool shown(const Ref<GameObject>& g) { return g && g->active_in_hierarchy(); }
     int carved_parts() {
         int n = 0;
         for (const auto& g : candy().dalgona_break_parts)
             n += shown(g) ? 1 : 0;
         return n;
     }
-    Engine engine;
 };
 
 }  // namespace pp::testing

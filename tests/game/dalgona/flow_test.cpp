@@ -12,7 +12,7 @@ using testing::DalgonaTest;
 TEST_F(DalgonaTest, TapsThatMissEveryBoxChangeNothing) {
     const Vec3 cam_at = camera_object().transform().position();
     for (const Vec2 at : {Vec2{10.0f, 950.0f}, Vec2{270.0f, 20.0f}, Vec2{530.0f, 500.0f}}) {
-        tap(at);
+        tap_pixels(at);
     }
     simulate(1.0);
     EXPECT_TRUE(controller().active);
@@ -136,8 +136,8 @@ TEST_F(DalgonaTest, ATimeOutTurnsToTheEnemyAtOnceAndShowsBothLosePanelsSilentlyL
     EXPECT_NEAR(engine.time() - out, 3.5, 0.03);
     EXPECT_FALSE(shown(timer_panel()));
     simulate(1.0);
-    EXPECT_TRUE(plays("lose").empty());
-    EXPECT_TRUE(plays("win").empty());
+    EXPECT_TRUE(starts("lose").empty());
+    EXPECT_TRUE(starts("win").empty());
     // The camera ends on the enemy figure, which draws its pistol.
     Level_5_cam& cam = *engine.find_object_of_type<Level_5_cam>();
     EXPECT_LT(distance(camera_object().transform().position(), cam.lose_cam_pos->transform().position()),
@@ -160,7 +160,7 @@ TEST_F(DalgonaTest, ATimeOutLeavesTheCarvingOnAndFinishingItStillWins) {
     }
     EXPECT_EQ(engine.log().count("lose timeout"), 1u);
     EXPECT_EQ(engine.log().count("you won"), 1u);
-    EXPECT_EQ(plays("win").size(), 1u);
+    EXPECT_EQ(starts("win").size(), 1u);
     simulate(3.2);
     EXPECT_TRUE(shown(ui().winpanel));
 }

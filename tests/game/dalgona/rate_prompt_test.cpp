@@ -45,7 +45,7 @@ TEST_P(DalgonaRateSubmit, EitherWayEndsWithTheWinSoundOnTheWinPanel) {
         controller().RateGame(GetParam().stars);
     }
     press("Submit");
-    EXPECT_EQ(plays("win").size(), 1u);
+    EXPECT_EQ(starts("win").size(), 1u);
     EXPECT_TRUE(shown(controller().win_panel));
     EXPECT_FALSE(shown(controller().ratepop));
     EXPECT_EQ(stars(), (std::vector<bool>(5, false)));
@@ -69,7 +69,7 @@ TEST_F(DalgonaRatePrompt, ClosingShowsTheWinPanelWithoutASound) {
     EXPECT_FALSE(shown(controller().ratepop));
     EXPECT_TRUE(shown(controller().win_panel));
     EXPECT_EQ(controller().ratedStar, 0);
-    EXPECT_TRUE(plays("win").empty());
+    EXPECT_TRUE(starts("win").empty());
     EXPECT_FALSE(engine.settings().has_key("rate"));
 }
 

@@ -5,32 +5,25 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/audio_device.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/storage/settings_store.h"
-#include "engine/ui/ui_system.h"
 #include "game/glassbridge/Level_4_Controller.h"
 #include "game/glassbridge/Level_4_Glass.h"
 #include "game/glassbridge/Level_4_Timer.h"
 #include "game/glassbridge/Level_4_cam.h"
-#include "game/shell/SoundManager.h"
-#include "game/shell/UiManager.h"
-#include "game/shell/gamemanager.h"
 #include "scenes/scene_list.h"
+#include "support/level_game.h"
 
 namespace pp::testing {
 
 // The glass bridge (level index 3, scene 4) of the game's own scene list, with a fixed seed and
 // 60 frames per second.
-class GlassBridgeTest : public ::testing::Test {
+class GlassBridgeTest : public ::testing::Test, public LevelGame {
   protected:
-    explicit GlassBridgeTest(std::uint64_t seed = 5, bool first_frame = true) : engine(options(seed)) {
-        SoundManager::instance.reset();
-        gamemanager::instance.reset();
-        UiManager::instance.reset();
+    explicit GlassBridgeTest(std::uint64_t seed = 5, bool first_frame = true) : LevelGame(seed) {
         register_scenes(engine.scene_list());
         engine.settings().set_int("firsttime", 1);
         engine.settings().set_int("level", 3);
@@ -40,35 +33,7 @@ class GlassBridgeTest : public ::testing::Test {
             engine.frame(k_dt);
         }
     }
-    static EngineOptions options(std::uint64_t seed) {
-        EngineOptions o;
-        o.seed = seed;
-        return o;
-    }
 
-    static constexpr double k_dt = 1.0 / 60.0;
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.frame(k_dt);
-        }
-    }
-    void simulate(double seconds) { engine.simulate(seconds, k_dt); }
-    // Runs frames until the condition holds or `limit` seconds pass; returns whether it held.
-    template <class F>
-    bool run_until(F condition, double limit) {
-        const double end = engine.unscaled_time() + limit;
-        while (engine.unscaled_time() < end) {
-            if (condition())
-                return true;
-            engine.frame(k_dt);
-        }
-        return condition();
-    }
-    void press(const std::string& name) {
-        std::string why;
-        ASSERT_TRUE(engine.system<UiSystem>().press(name, why)) << why;
-        frames(1);
-    }
     // Waits out the preview and the camera move, then taps the start button.
     void start_level() {
         ASSERT_TRUE(run_until([&] { return ctr().show_start; }, 12.0));
@@ -79,18 +44,6 @@ class GlassBridgeTest : public ::testing::Test {
     void tap_world(const Vec3& world) {
         const Vec3 s = Camera::main(engine)->world_to_screen_point(world);
         tap_pixels(Vec2{s.x, s.y});
-    }
-    void tap_pixels(const Vec2& p) {
-        InputEvent down;
-        down.kind = InputEvent::Kind::PointerDown;
-        down.pointer = -1;
-        down.position = p;
-        engine.input().push(down);
-        frames(1);
-        InputEvent up = down;
-        up.kind = InputEvent::Kind::PointerUp;
-        engine.input().push(up);
-        frames(1);
     }
     void key(const std::string& name) {
         InputEvent e;
@@ -126,7 +79,6 @@ class GlassBridgeTest : public ::testing::Test {
     Level_4_cam& follow() { return *engine.find_object_of_type<Level_4_cam>(); }
     GameObject& player() { return ctr().game_object(); }
     GameObject& camera_object() { return *ctr().my_cam; }
-    UiManager& ui() { return *UiManager::instance; }
     // The material a panel shows: 0 plain, 1 selectable, 2 preview (-1 for anything else).
     int look(int index) {
         const auto& m = glass(index).get_component<MeshRenderer>()->shared_material();
@@ -145,14 +97,6 @@ class GlassBridgeTest : public ::testing::Test {
         }
         return n;
     }
-    NullAudioDevice& audio() { return static_cast<NullAudioDevice&>(engine.audio()); }
-    int plays(const std::string& clip) {
-        int n = 0;
-        for (const auto& r : audio().history()) {
-            n += r.started && r.clip == clip ? 1 : 0;
-        }
-        return n;
-    }
     bool logged(const std::string& text) {
         for (const auto& l : engine.log().lines()) {
             if (l.text == text)
@@ -160,9 +104,6 @@ class GlassBridgeTest : public ::testing::Test {
         }
         return false;
     }
-    bool shown(const Ref<GameObject>& g) { return g && g->active_in_hierarchy(); }
-
-    Engine engine;
 };
 
 }  // namespace pp::testing

@@ -7,48 +7,26 @@
 #include "engine/render/camera.h"
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/ui/ui_system.h"
 #include "game/guard/GameManager_2.h"
 #include "game/guard/Jumping.h"
 #include "game/guard/RacerController.h"
 #include "game/guard/RandomGlass.h"
 #include "game/guard/SniperGameplay_2.h"
 #include "guard_aim.h"
+#include "guard_day.h"
 #include "scenes/guard_day2_scene.h"
 
 namespace pp {
 namespace {
 
-class GuardDay2 : public ::testing::TestWithParam<std::uint64_t> {
+class GuardDay2 : public testing::GuardDayTest {
   protected:
     void SetUp() override { make(8, 6, 1); }
     void make(int racers, int steps, std::uint64_t seed) {
-        EngineOptions o;
-        o.seed = seed;
-        engine = std::make_unique<Engine>(o);
         GuardDay2Options g;
         g.racers = racers;
         g.steps = steps;
-        engine->scene_list().add("guard_day2", [g](Engine& e) { build_guard_day2_scene(e, g); });
-        engine->load_scene_now(0);
-        engine->frame(k_dt);
-    }
-    static constexpr double k_dt = 1.0 / 60.0;
-    void simulate(double s) { engine->simulate(s, k_dt); }
-    template <class F>
-    bool run_until(F condition, double limit) {
-        const double end = engine->unscaled_time() + limit;
-        while (engine->unscaled_time() < end) {
-            if (condition())
-                return true;
-            engine->frame(k_dt);
-        }
-        return condition();
-    }
-    void tap_to_start() {
-        std::string why;
-        ASSERT_TRUE(engine->system<UiSystem>().press("TapToStart", why)) << why;
-        engine->frame(k_dt);
+        load_day(seed, "guard_day2", [g](Engine& e) { build_guard_day2_scene(e, g); });
     }
     GameManager_2& gm() { return *engine->find_object_of_type<GameManager_2>(); }
     SniperGameplay_2& scope() { return *engine->find_object_of_type<SniperGameplay_2>(); }
@@ -63,8 +41,6 @@ class GuardDay2 : public ::testing::TestWithParam<std::uint64_t> {
     RandomGlass& step(int i) { return *gm().StepsParent->transform().child(i)->get_component<RandomGlass>(); }
     testing::Aim aim() { return testing::Aim(*engine, scope()); }
     void shoot(RacerController& r) { aim().shoot(r.transform().position() + Vec3{0.0f, 1.2f, 0.0f}); }
-
-    std::unique_ptr<Engine> engine;
 };
 
 TEST_F(GuardDay2, TheLaunchFiguresOfTheArcs) {

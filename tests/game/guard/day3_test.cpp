@@ -5,46 +5,24 @@
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/lighting.h"
-#include "engine/ui/ui_system.h"
 #include "game/guard/Character_Gameplay_3.h"
 #include "game/guard/GameManager_3.h"
 #include "game/guard/PickLosers.h"
 #include "game/guard/SniperController_3.h"
 #include "guard_aim.h"
+#include "guard_day.h"
 #include "scenes/guard_day3_scene.h"
 
 namespace pp {
 namespace {
 
-class GuardDay3 : public ::testing::TestWithParam<std::uint64_t> {
+class GuardDay3 : public testing::GuardDayTest {
   protected:
     void SetUp() override { make(12, 7); }
     void make(int crowd, std::uint64_t seed) {
-        EngineOptions o;
-        o.seed = seed;
-        engine = std::make_unique<Engine>(o);
         GuardDay3Options g;
         g.crowd = crowd;
-        engine->scene_list().add("guard_day3", [g](Engine& e) { build_guard_day3_scene(e, g); });
-        engine->load_scene_now(0);
-        engine->frame(k_dt);
-    }
-    static constexpr double k_dt = 1.0 / 60.0;
-    void simulate(double s) { engine->simulate(s, k_dt); }
-    template <class F>
-    bool run_until(F condition, double limit) {
-        const double end = engine->unscaled_time() + limit;
-        while (engine->unscaled_time() < end) {
-            if (condition())
-                return true;
-            engine->frame(k_dt);
-        }
-        return condition();
-    }
-    void tap_to_start() {
-        std::string why;
-        ASSERT_TRUE(engine->system<UiSystem>().press("TapToStart", why)) << why;
-        engine->frame(k_dt);
+        load_day(seed, "guard_day3", [g](Engine& e) { build_guard_day3_scene(e, g); });
     }
     GameManager_3& gm() { return *engine->find_object_of_type<GameManager_3>(); }
     SniperController_3& scope() { return *engine->find_object_of_type<SniperController_3>(); }
@@ -53,8 +31,6 @@ class GuardDay3 : public ::testing::TestWithParam<std::uint64_t> {
     }
     int in_crowd() { return gm().pickLosers->transform().child_count(); }
     testing::Aim aim() { return testing::Aim(*engine, scope()); }
-
-    std::unique_ptr<Engine> engine;
 };
 
 TEST_F(GuardDay3, TheFirstLoserComesFourToSixSecondsAfterTheTapAndCries) {

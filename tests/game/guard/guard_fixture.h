@@ -5,55 +5,24 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/audio_device.h"
 #include "engine/audio/audio_source.h"
 #include "engine/render/camera.h"
-#include "engine/ui/ui_system.h"
 #include "game/guard/CharactesrController.h"
 #include "game/guard/FpsCamera.h"
 #include "game/guard/GameManager.h"
 #include "guard_aim.h"
 #include "scenes/guard_day1_scene.h"
+#include "support/level_game.h"
 
 namespace pp::testing {
 
 // The first guard day on its own, with a fixed seed and 60 frames per second.
-class GuardDay1Test : public ::testing::Test {
+class GuardDay1Test : public ::testing::Test, public LevelGame {
   protected:
-    explicit GuardDay1Test(int racers = 36, std::uint64_t seed = 5) : engine(options(seed)) {
+    explicit GuardDay1Test(int racers = 36, std::uint64_t seed = 5) : LevelGame(seed) {
         GuardDay1Options o;
         o.racers = racers;
-        engine.scene_list().add("boot", [](Engine&) {});
-        engine.scene_list().add("guard_day1", [o](Engine& e) { build_guard_day1_scene(e, o); });
-        engine.load_scene_now(1);
-    }
-    static EngineOptions options(std::uint64_t seed) {
-        EngineOptions o;
-        o.seed = seed;
-        return o;
-    }
-
-    static constexpr double k_dt = 1.0 / 60.0;
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.frame(k_dt);
-        }
-    }
-    void simulate(double seconds) { engine.simulate(seconds, k_dt); }
-    template <class F>
-    bool run_until(F condition, double limit) {
-        const double end = engine.unscaled_time() + limit;
-        while (engine.unscaled_time() < end) {
-            if (condition())
-                return true;
-            engine.frame(k_dt);
-        }
-        return condition();
-    }
-    void press(const std::string& name) {
-        std::string why;
-        ASSERT_TRUE(engine.system<UiSystem>().press(name, why)) << why;
-        frames(1);
+        load_alone(engine, 1, "guard_day1", [o](Engine& e) { build_guard_day1_scene(e, o); });
     }
     testing::Aim aim() { return testing::Aim(engine, rig()); }
     void pointer(InputEvent::Kind kind, Vec2 at) { aim().pointer(kind, at); }
@@ -81,17 +50,6 @@ class GuardDay1Test : public ::testing::Test {
                    ? crowd->transform().child(0)->get_component<CharactesrController>()
                    : nullptr;
     }
-    NullAudioDevice& audio() { return static_cast<NullAudioDevice&>(engine.audio()); }
-    int plays(const std::string& clip) {
-        int n = 0;
-        for (const auto& r : audio().history()) {
-            n += r.started && r.clip == clip ? 1 : 0;
-        }
-        return n;
-    }
-    static bool shown(const Ref<GameObject>& g) { return g && g->active_in_hierarchy(); }
-
-    Engine engine;
 };
 
 }  // namespace pp::testing

@@ -86,10 +86,10 @@ TEST_F(Turns, FourMissesNeverLoseTheFifthLandingDoesAndNoSixthMarbleComes) {
     EXPECT_TRUE(shown(ui().losepanel));
     EXPECT_FALSE(shown(ui().winpanel));
     simulate(8.0);
-    EXPECT_EQ(plays("lose"), 1u);  // the lose sequence runs once
+    EXPECT_EQ(plays("lose"), 1);  // the lose sequence runs once
     EXPECT_EQ(marbles().size(), 5u);
     EXPECT_EQ(spawner().i, 5);
-    EXPECT_EQ(plays("win"), 0u);
+    EXPECT_EQ(plays("win"), 0);
     // The fifth is not handed on: the bar stays frozen.
     EXPECT_TRUE(bar().stop);
 }
@@ -105,7 +105,7 @@ TEST_F(Turns, TheCountdownLosesTheLevelIfNoMarbleGetsIn) {
     EXPECT_TRUE(spawner().onetime);
     EXPECT_FALSE(ui().startcount);
     ASSERT_TRUE(run_until([&] { return shown(ui().losepanel); }, 6.0));
-    EXPECT_EQ(plays("lose"), 1u);
+    EXPECT_EQ(plays("lose"), 1);
 }
 
 TEST_F(Turns, AStraightThrowReachesTheGoalAndWins) {
@@ -115,7 +115,7 @@ TEST_F(Turns, AStraightThrowReachesTheGoalAndWins) {
     ASSERT_TRUE(run_until([&] { return m.finish; }, 4.0));
     EXPECT_TRUE(spawner().win);
     EXPECT_TRUE(cam().followmbl);
-    EXPECT_EQ(plays("win"), 1u);
+    EXPECT_EQ(plays("win"), 1);
     EXPECT_TRUE(shown(ui().wineffet));
     EXPECT_FALSE(ui().startcount);
     const double won = engine.unscaled_time();
@@ -141,7 +141,7 @@ TEST_F(Turns, AMarbleThatComesBackThroughTheGoalWinsAgain) {
     throw_at(k_straight);
     ASSERT_TRUE(run_until([&] { return m.finish; }, 4.0));
     simulate(3.0);
-    ASSERT_EQ(plays("win"), 1u);
+    ASSERT_EQ(plays("win"), 1);
     // Rolled out of the hole and back in.
     Rigidbody& rb = body(m);
     rb.game_object().transform().set_position(Vec3{0.0f, 0.2f, MarblesLayout::k_goal_z + 1.5f});
@@ -149,7 +149,7 @@ TEST_F(Turns, AMarbleThatComesBackThroughTheGoalWinsAgain) {
     simulate(0.2);
     rb.game_object().transform().set_position(Vec3{0.0f, 0.2f, MarblesLayout::k_goal_z});
     simulate(0.2);
-    EXPECT_EQ(plays("win"), 2u);
+    EXPECT_EQ(plays("win"), 2);
 }
 
 // The fifth marble lands short (that loses) and then rolls on into the goal (that wins): both
@@ -169,8 +169,8 @@ TEST_F(Turns, AFifthMarbleThatLandsAndThenRollsInRunsBothSequences) {
     const Vec3 held = cam().transform().position();
     simulate(7.0);
     EXPECT_EQ(cam().transform().position(), held);
-    EXPECT_EQ(plays("win"), 1u);
-    EXPECT_EQ(plays("lose"), 1u);
+    EXPECT_EQ(plays("win"), 1);
+    EXPECT_EQ(plays("lose"), 1);
     EXPECT_TRUE(shown(ui().winpanel));
     EXPECT_TRUE(shown(ui().losepanel));
 }

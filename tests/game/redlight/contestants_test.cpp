@@ -103,7 +103,7 @@ TEST_F(Contestants, AtTheTimeOutEveryoneStillInTheGameIsShotWithinOnePointThreeT
     simulate(0.5);
     EXPECT_EQ(shots(), in_game + 1);
     for (const char* fire : {"fire1", "fire2"}) {
-        for (const auto& p : plays(fire)) {
+        for (const auto& p : starts(fire)) {
             const double after = p.time - out_at;
             // The runner is shot 0.5 s after the time-out; contestants 1.3 to 2.2 s after it.
             if (std::abs(after - 0.5) > 2 * k_dt) {

@@ -13,14 +13,14 @@ class Doll : public RedLightTest {};
 TEST_F(Doll, NothingMovesBeforeTheStartButton) {
     simulate(8.0);
     EXPECT_EQ(doll().i, 0);
-    EXPECT_TRUE(plays("enem").empty());
+    EXPECT_TRUE(starts("enem").empty());
     EXPECT_NEAR(doll().transform().euler_angles().y, 0.0f, 1e-4f);
 }
 
 TEST_F(Doll, TheFirstFrameOfTheLevelSingsAtPitchOneAndStepsTheCounters) {
     start_level();
-    ASSERT_EQ(plays("enem").size(), 1u);
-    EXPECT_FLOAT_EQ(plays("enem")[0].pitch, 1.0f);
+    ASSERT_EQ(starts("enem").size(), 1u);
+    EXPECT_FLOAT_EQ(starts("enem")[0].pitch, 1.0f);
     EXPECT_EQ(doll().i, 1);
     EXPECT_FLOAT_EQ(doll().a, 1.2f);
 }
@@ -38,7 +38,7 @@ TEST_F(Doll, FollowsTheCycleTableAndStopsSpeedingUpAtTheFifthPhase) {
                            {1.6f, 4.7 / 1.6, 300.0f}, {1.8f, 4.7 / 1.8, 375.0f}, {2.0f, 2.35, 375.0f},
                            {2.0f, 2.35, 375.0f}};
     for (std::size_t k = 0; k < std::size(table); ++k) {
-        const auto songs = plays("enem");
+        const auto songs = starts("enem");
         ASSERT_EQ(songs.size(), k + 1) << "phase " << k + 1;
         EXPECT_NEAR(songs[k].pitch, table[k].pitch, 1e-5f) << "phase " << k + 1;
         const double green_start = songs[k].time;
@@ -72,7 +72,7 @@ TEST_F(Doll, TheRedPhaseLastsUntilTheTurnBackAndAnnouncesThenSearches) {
     ASSERT_TRUE(run_until([&] { return doll().animcor; }, 10.0));
     const double red_start = engine.unscaled_time();
     EXPECT_TRUE(shown(ui().redlightobj));
-    ASSERT_EQ(plays("red").size(), 1u);
+    ASSERT_EQ(starts("red").size(), 1u);
     // The first turn starts from yaw 0 and stops at the first frame at 181 or less.
     simulate(3.0);
     const float turned = doll().transform().euler_angles().y;
@@ -80,8 +80,8 @@ TEST_F(Doll, TheRedPhaseLastsUntilTheTurnBackAndAnnouncesThenSearches) {
     EXPECT_GT(turned, 181.0f - 75.0f * static_cast<float>(k_dt) - 0.01f);
     simulate(0.1);
     EXPECT_FLOAT_EQ(doll().transform().euler_angles().y, turned);
-    ASSERT_EQ(plays("search").size(), 1u);
-    EXPECT_NEAR(plays("search")[0].time - red_start, 1.5, 1.5 * k_dt);
+    ASSERT_EQ(starts("search").size(), 1u);
+    EXPECT_NEAR(starts("search")[0].time - red_start, 1.5, 1.5 * k_dt);
     // The turn back starts 4.5 s after the red light.
     ASSERT_TRUE(run_until([&] { return doll().startturn; }, 5.0));
     EXPECT_NEAR(engine.unscaled_time() - red_start, 4.5, 1.5 * k_dt);
@@ -97,7 +97,7 @@ TEST_F(Doll, StopsWhereItIsOnceTheRunIsOver) {
     simulate(6.0);
     EXPECT_FLOAT_EQ(doll().transform().euler_angles().y, yaw);
     // The running red routine still finishes its steps.
-    EXPECT_EQ(plays("search").size(), 1u);
+    EXPECT_EQ(starts("search").size(), 1u);
     EXPECT_TRUE(doll().startturn);
 }
 

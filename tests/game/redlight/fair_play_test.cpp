@@ -24,7 +24,7 @@ TEST_F(FinishLine, StandingOnThePaintedLineWins) {
     place(line_z() - 0.1f);
     frames(3);
     EXPECT_TRUE(runner().win);
-    EXPECT_EQ(plays("win").size(), 1u);
+    EXPECT_EQ(starts("win").size(), 1u);
 }
 
 TEST_F(FinishLine, ARunnerShortOfThePaintedLineHasNotWon) {
@@ -46,8 +46,8 @@ TEST_F(FinishLine, ACaughtRunnerWhoReachesTheLineBeforeTheShotOnlyLoses) {
     EXPECT_GT(runner().transform().position().z, line_z() - 0.5f * line_depth() - 0.3f);
     simulate(6.0);
     EXPECT_FALSE(runner().win);
-    EXPECT_TRUE(plays("win").empty());
-    EXPECT_EQ(plays("lose").size(), 1u);
+    EXPECT_TRUE(starts("win").empty());
+    EXPECT_EQ(starts("lose").size(), 1u);
     EXPECT_FALSE(shown(ui().wineffet));
     EXPECT_FALSE(shown(ui().winpanel));
     EXPECT_TRUE(shown(ui().losepanel));

@@ -52,7 +52,7 @@ TEST_F(RatePromptTest, FiveStarsStoreTheRatingAndOpenTheStorePage) {
     EXPECT_EQ(runner().ratedStar, 0);
     EXPECT_TRUE(shown(ui().winpanel));
     // The red-light copy plays no sound on submit.
-    EXPECT_TRUE(plays("win").empty());
+    EXPECT_TRUE(starts("win").empty());
 }
 
 TEST_F(RatePromptTest, AboveFiveCountsAsFiveAndAnUnsetStorePageIsRefusedWithAnErrorLine) {

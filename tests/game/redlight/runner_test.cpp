@@ -98,8 +98,8 @@ TEST_F(Runner, TheTiniestDeflectionDuringRedIsACatchThenHalfASecondOfRunningThen
     EXPECT_TRUE(runner().get_component<BoxCollider>()->is_trigger());
     EXPECT_EQ(shots(), 1);
     simulate(0.1);
-    EXPECT_EQ(plays("hit2").size(), 1u);
-    EXPECT_EQ(plays("lose").size(), 1u);
+    EXPECT_EQ(starts("hit2").size(), 1u);
+    EXPECT_EQ(starts("lose").size(), 1u);
     EXPECT_FALSE(outlined());
     EXPECT_FALSE(runner().GmRun);
     EXPECT_FALSE(ui().startcount);
@@ -147,7 +147,7 @@ TEST_F(Runner, TouchingTheFinishWinsAndTheWinPanelFollowsSevenSecondsLater) {
     const double won_at = engine.unscaled_time();
     EXPECT_FALSE(runner().GmRun);
     EXPECT_FALSE(ui().startcount);
-    EXPECT_EQ(plays("win").size(), 1u);
+    EXPECT_EQ(starts("win").size(), 1u);
     EXPECT_TRUE(shown(ui().wineffet));
     EXPECT_NEAR(runner().transform().euler_angles().y, 180.0f, 0.01f);
     EXPECT_EQ(runner().get_component<Animator>()->current_state(), "win");

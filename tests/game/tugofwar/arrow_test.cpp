@@ -23,13 +23,8 @@ class Arrow : public TugOfWarTest {
     void set_x(float v) { a->transform().set_local_position(Vec3{v, 0.0f, 0.0f}); }
     void place_marker(float v) { a->target->transform().set_local_position(Vec3{v, 0.0f, 0.0f}); }
     float marker_x() const { return a->target->transform().local_position().x; }
-    void pointer(InputEvent::Kind kind) {
-        InputEvent e;
-        e.kind = kind;
-        e.pointer = -1;
-        e.position = Vec2{270.0f, 300.0f};
-        engine.input().push(e);
-    }
+    using TugOfWarTest::pointer;
+    void pointer(InputEvent::Kind kind) { pointer(kind, Vec2{270.0f, 300.0f}); }
     // Replaces the marker's stops with stops at these x.
     void set_stops(const std::vector<float>& xs) {
         a->list_target_positions.clear();

@@ -55,13 +55,7 @@ class RhythmPlayer : public TugOfWarGame {
 
   private:
     static constexpr int k_start_frame = 30;
-    void push(InputEvent::Kind kind) {
-        InputEvent e;
-        e.kind = kind;
-        e.pointer = -1;
-        e.position = Vec2{270.0f, 288.0f};
-        engine.input().push(e);
-    }
+    void push(InputEvent::Kind kind) { pointer(kind, Vec2{270.0f, 288.0f}); }
     bool below_zone() {
         // The arrow is found only while its panel is shown.
         const Level_3_Arrow* a = engine.find_object_of_type<Level_3_Arrow>();

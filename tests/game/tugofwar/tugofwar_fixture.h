@@ -5,31 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/audio_device.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/storage/settings_store.h"
-#include "engine/ui/ui_system.h"
-#include "game/shell/SoundManager.h"
-#include "game/shell/UiManager.h"
-#include "game/shell/gamemanager.h"
 #include "game/tugofwar/Level_3_Arrow.h"
 #include "game/tugofwar/Level_3_Character.h"
 #include "game/tugofwar/Level_3_Conroller.h"
 #include "scenes/level_hud.h"
 #include "scenes/tugofwar_scene.h"
+#include "support/level_game.h"
 
 namespace pp::testing {
 
 // The tug-of-war scene in its place (scene 3, level index 2), with a fixed seed and 60 frames per
 // second. The scenes around it are empty stand-ins, so a scene change shows as the active index.
-class TugOfWarGame {
+class TugOfWarGame : public LevelGame {
   public:
     // `first_scene` 2 starts on a stand-in for the kick fight with its shell HUD.
-    explicit TugOfWarGame(std::uint64_t seed = 5, int first_scene = 3) : engine(options(seed)) {
-        SoundManager::instance.reset();
-        gamemanager::instance.reset();
-        UiManager::instance.reset();
+    explicit TugOfWarGame(std::uint64_t seed = 5, int first_scene = 3) : LevelGame(seed) {
         engine.scene_list().add("boot", [](Engine&) {});
         engine.scene_list().add("redlight", [](Engine&) {});
         engine.scene_list().add("kickfight", [](Engine& e) {
@@ -44,45 +36,12 @@ class TugOfWarGame {
         engine.settings().set_int("level", first_scene - 1);
         engine.load_scene_now(first_scene);
     }
-    static EngineOptions options(std::uint64_t seed) {
-        EngineOptions o;
-        o.seed = seed;
-        return o;
-    }
-
-    static constexpr double k_dt = 1.0 / 60.0;
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.frame(k_dt);
-        }
-    }
-    void simulate(double seconds) { engine.simulate(seconds, k_dt); }
-    template <class F>
-    bool run_until(F condition, double limit) {
-        const double end = engine.unscaled_time() + limit;
-        while (engine.unscaled_time() < end) {
-            if (condition())
-                return true;
-            engine.frame(k_dt);
-        }
-        return condition();
-    }
-    void press(const std::string& name) {
-        std::string why;
-        ASSERT_TRUE(engine.system<UiSystem>().press(name, why)) << why;
-        frames(2);
-    }
+    void press(const std::string& name) { LevelGame::press(name, 2); }
     // A tap in the lower half of the screen: down in the coming frame, up in the one after.
     void tap() {
-        InputEvent down;
-        down.kind = InputEvent::Kind::PointerDown;
-        down.pointer = -1;
-        down.position = Vec2{270.0f, 300.0f};
-        engine.input().push(down);
+        pointer(InputEvent::Kind::PointerDown, Vec2{270.0f, 300.0f});
         engine.frame(k_dt);
-        InputEvent up = down;
-        up.kind = InputEvent::Kind::PointerUp;
-        engine.input().push(up);
+        pointer(InputEvent::Kind::PointerUp, Vec2{270.0f, 300.0f});
     }
     void start_level() {
         press("btn_start");
@@ -111,17 +70,7 @@ class TugOfWarGame {
 
     Level_3_Conroller& ctl() { return *engine.find_object_of_type<Level_3_Conroller>(); }
     Level_3_Arrow& arrow() { return *engine.find_object_of_type<Level_3_Arrow>(); }
-    UiManager& ui() { return *UiManager::instance; }
     float rope_z() { return ctl().transform().position().z; }
-    NullAudioDevice& audio() { return static_cast<NullAudioDevice&>(engine.audio()); }
-    int plays(const std::string& clip) {
-        int n = 0;
-        for (const auto& r : audio().history()) {
-            if (r.started && r.clip == clip)
-                ++n;
-        }
-        return n;
-    }
     int logged(const std::string& text) {
         int n = 0;
         for (const auto& l : engine.log().lines()) {
@@ -130,12 +79,9 @@ class TugOfWarGame {
         }
         return n;
     }
-    bool shown(const Ref<GameObject>& g) { return g && g->active_in_hierarchy(); }
     std::string state_of(GameObject& member) {
         return std::string(member.get_component<Level_3_Character>()->anim->current_state());
     }
-
-    Engine engine;
 };
 
 class TugOfWarTest : public ::testing::Test, public TugOfWarGame {
