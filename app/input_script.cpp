@@ -16,12 +16,56 @@ bool to_double(const std::string& s, double& out) {
     return ec == std::errc{} && ptr == s.data() + s.size() && std::isfinite(out);
 }
 
+template <class Int>
+bool to_int(const std::string& s, Int& out) {
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc{} && ptr == s.data() + s.size();
+}
+
 std::string trim_comment(const std::string& line) {
     const auto hash = line.find('#');
     return hash == std::string::npos ? line : line.substr(0, hash);
 }
 
 }  // namespace
+
+std::string escape_script_text(std::string_view text) {
+    static constexpr char k_hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c == 0x7f || c == '%' || c == '#') {
+            out += '%';
+            out += k_hex[c >> 4];
+            out += k_hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+bool unescape_script_text(std::string_view word, std::string& out) {
+    out.clear();
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                      : -1;
+    };
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (word[i] != '%') {
+            out += word[i];
+            continue;
+        }
+        if (i + 2 >= word.size() || digit(word[i + 1]) < 0 || digit(word[i + 2]) < 0) {
+            return false;
+        }
+        out += static_cast<char>(digit(word[i + 1]) * 16 + digit(word[i + 2]));
+        i += 2;
+    }
+    return true;
+}
 
 std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, const std::string& label,
                                                            std::string& error) {
@@ -52,7 +96,7 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
         }
         const std::string& action = w[1];
         auto need = [&](std::size_t args) { return w.size() == args + 2; };
-        auto point = [&](float& x, float& y, bool fraction) {
+        auto point = [&](double& x, double& y, bool fraction) {
             double a = 0.0;
             double b = 0.0;
             if (!to_double(w[2], a) || !to_double(w[3], b)) {
@@ -61,32 +105,85 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
             if (fraction && (a < 0.0 || a > 1.0 || b < 0.0 || b > 1.0)) {
                 return false;
             }
-            x = static_cast<float>(a);
-            y = static_cast<float>(b);
+            x = a;
+            y = b;
             return true;
         };
-        if (action == "down" || action == "up" || action == "move" || action == "tap") {
+        if (action == "down" || action == "up" || action == "move") {
+            // A recording adds the finger: 0 and up are touches, -1 (the default) is the mouse.
+            if ((!need(2) && !need(3)) || !point(e.x, e.y, true) ||
+                (need(3) && (!to_int(w[4], e.pointer) || e.pointer < -1 || e.pointer > 63))) {
+                return fail("\"" + action +
+                            "\" needs X Y, fractions of the screen from 0 to 1, and may name a finger "
+                            "from 0 to 63");
+            }
+            e.kind = action == "down" ? ScriptEvent::Kind::Down
+                     : action == "up" ? ScriptEvent::Kind::Up
+                                      : ScriptEvent::Kind::Move;
+        } else if (action == "tap") {
             if (!need(2) || !point(e.x, e.y, true)) {
                 return fail("\"" + action + "\" needs X Y, fractions of the screen from 0 to 1");
             }
-            e.kind = action == "down"   ? ScriptEvent::Kind::Down
-                     : action == "up"   ? ScriptEvent::Kind::Up
-                     : action == "move" ? ScriptEvent::Kind::Move
-                                        : ScriptEvent::Kind::Tap;
+            e.kind = ScriptEvent::Kind::Tap;
         } else if (action == "stick") {
-            if (!need(2) || !point(e.x, e.y, false) || std::abs(e.x) > 1.0f || std::abs(e.y) > 1.0f) {
+            if (!need(2) || !point(e.x, e.y, false) || std::abs(e.x) > 1.0 || std::abs(e.y) > 1.0) {
                 return fail("\"stick\" needs H V, each from -1 to 1");
             }
             e.kind = ScriptEvent::Kind::Stick;
         } else if (action == "key") {
-            if (!need(2) || (w[3] != "down" && w[3] != "up")) {
+            // A few key names have a space in them ("ac back"): every word up to down|up is the name.
+            if (w.size() < 4 || (w.back() != "down" && w.back() != "up")) {
                 return fail("\"key\" needs NAME down|up");
             }
             e.kind = ScriptEvent::Kind::Key;
             e.name = w[2];
+            for (std::size_t i = 3; i + 1 < w.size(); ++i) {
+                e.name += " " + w[i];
+            }
             std::transform(e.name.begin(), e.name.end(), e.name.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            e.down = w.back() == "down";
+        } else if (action == "button") {
+            if (!need(2) || !to_int(w[2], e.button) || e.button < 1 || e.button > 2 ||
+                (w[3] != "down" && w[3] != "up")) {
+                return fail("\"button\" needs 1 (secondary) or 2 (middle) and down|up");
+            }
+            e.kind = ScriptEvent::Kind::Button;
             e.down = w[3] == "down";
+        } else if (action == "screen") {
+            double width = 0.0;
+            double height = 0.0;
+            if (!need(2) || !to_double(w[2], width) || !to_double(w[3], height) || width < 1.0 ||
+                height < 1.0 || width > 16384.0 || height > 16384.0) {
+                return fail("\"screen\" needs WIDTH HEIGHT in pixels, from 1 to 16384");
+            }
+            e.kind = ScriptEvent::Kind::Screen;
+            e.x = width;
+            e.y = height;
+        } else if (action == "scene") {
+            if (!need(1) || !to_int(w[2], e.number) || e.number < 0) {
+                return fail("\"scene\" needs a scene number of 0 or more");
+            }
+            e.kind = ScriptEvent::Kind::Scene;
+        } else if (action == "debug-keys") {
+            if (!need(1) || (w[2] != "0" && w[2] != "1")) {
+                return fail("\"debug-keys\" needs 0 or 1");
+            }
+            e.kind = ScriptEvent::Kind::DebugKeys;
+            e.number = w[2] == "1" ? 1 : 0;
+        } else if (action == "store-int") {
+            if (!need(2) || !to_int(w[3], e.number)) {
+                return fail("\"store-int\" needs KEY and a 32-bit whole number");
+            }
+            e.kind = ScriptEvent::Kind::StoreInt;
+            e.name = w[2];
+        } else if (action == "store-text") {
+            // An empty text is written as no word at all.
+            if ((!need(1) && !need(2)) || (need(2) && !unescape_script_text(w[3], e.text))) {
+                return fail("\"store-text\" needs KEY and the text with %XX escapes");
+            }
+            e.kind = ScriptEvent::Kind::StoreText;
+            e.name = w[2];
         } else if (action == "press") {
             if (!need(1)) {
                 return fail("\"press\" needs the NAME of a user-interface element");
@@ -100,6 +197,20 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
             e.kind = action == "rclick"  ? ScriptEvent::Kind::RClick
                      : action == "pause" ? ScriptEvent::Kind::Pause
                                          : ScriptEvent::Kind::Resume;
+        } else if (action == "seed") {
+            std::uint64_t seed = 0;
+            const std::string& text = need(1) ? w[2] : w[0];
+            auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+            if (!need(1) || ec != std::errc{} || ptr != text.data() + text.size()) {
+                return fail("\"seed\" needs a whole number of 0 or more");
+            }
+            e.kind = ScriptEvent::Kind::Seed;
+            e.seed = seed;
+        } else if (action == "frame") {
+            if (!need(1) || !to_double(w[2], e.duration) || e.duration < 0.0 || e.duration > 1.0) {
+                return fail("\"frame\" needs the frame's length in seconds, from 0 to 1");
+            }
+            e.kind = ScriptEvent::Kind::Frame;
         } else {
             return fail("unknown action \"" + action + "\"");
         }
@@ -114,18 +225,44 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
     return events;
 }
 
+ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events, std::string label) : m_label(std::move(label)) {
+    // Seed and frame lines steer the runner; they are not input. The input of a recording belongs
+    // to the frame line before it, whatever the frames' lengths (a frame may take no time at all).
+    for (ScriptEvent& e : events) {
+        if (e.kind == ScriptEvent::Kind::Seed) {
+            m_seed = e.seed;
+        } else if (e.kind == ScriptEvent::Kind::Frame) {
+            m_frames.push_back(e.duration);
+        } else if (e.kind == ScriptEvent::Kind::Scene) {
+            m_scene = e.number;
+        } else if (e.kind == ScriptEvent::Kind::DebugKeys) {
+            m_debug_keys = e.number != 0;
+        } else if (e.kind == ScriptEvent::Kind::StoreInt || e.kind == ScriptEvent::Kind::StoreText) {
+            m_store.push_back(std::move(e));
+        } else {
+            m_event_frame.push_back(m_frames.empty() ? 0 : m_frames.size() - 1);
+            m_events.push_back(std::move(e));
+        }
+    }
+}
+
 bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& error) {
     Input& input = engine.input();
     for (auto& p : m_pending) {
         input.push(std::move(p));
     }
     m_pending.clear();
-    const Vec2 screen = engine.screen_size();
-    while (m_next < m_events.size() && m_events[m_next].time <= frame_end_time + 1e-9) {
+    const std::size_t frame = m_frames_fed++;
+    auto due = [&](std::size_t k) {
+        return m_frames.empty() ? m_events[k].time <= frame_end_time + 1e-9 : m_event_frame[k] <= frame;
+    };
+    while (m_next < m_events.size() && due(m_next)) {
         const ScriptEvent& e = m_events[m_next++];
+        const Vec2 screen = engine.screen_size();
         InputEvent ie;
-        ie.pointer = -1;
-        ie.position = Vec2{e.x * screen.x, e.y * screen.y};
+        ie.pointer = e.pointer;
+        ie.position = Vec2{static_cast<float>(e.x * static_cast<double>(screen.x)),
+                           static_cast<float>(e.y * static_cast<double>(screen.y))};
         switch (e.kind) {
             case ScriptEvent::Kind::Down:
                 ie.kind = InputEvent::Kind::PointerDown;
@@ -153,7 +290,7 @@ bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& erro
                 break;
             case ScriptEvent::Kind::Stick:
                 ie.kind = InputEvent::Kind::Stick;
-                ie.stick = Vec2{e.x, e.y};
+                ie.stick = Vec2{static_cast<float>(e.x), static_cast<float>(e.y)};
                 input.push(ie);
                 break;
             case ScriptEvent::Kind::RClick:
@@ -165,11 +302,28 @@ bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& erro
                 ie.down = false;
                 m_pending.push_back(ie);
                 break;
+            case ScriptEvent::Kind::Button:
+                ie.kind = InputEvent::Kind::MouseButton;
+                ie.button = e.button;
+                ie.down = e.down;
+                ie.position = input.mouse_position();
+                input.push(ie);
+                break;
+            case ScriptEvent::Kind::Screen:
+                engine.set_screen_size(Vec2{static_cast<float>(e.x), static_cast<float>(e.y)});
+                break;
             case ScriptEvent::Kind::Pause:
                 engine.set_paused(true);
                 break;
             case ScriptEvent::Kind::Resume:
                 engine.set_paused(false);
+                break;
+            case ScriptEvent::Kind::Seed:
+            case ScriptEvent::Kind::Frame:
+            case ScriptEvent::Kind::StoreInt:
+            case ScriptEvent::Kind::StoreText:
+            case ScriptEvent::Kind::Scene:
+            case ScriptEvent::Kind::DebugKeys:
                 break;
             case ScriptEvent::Kind::Press: {
                 std::string why;

@@ -40,7 +40,8 @@ const char* usage_text() {
            "                        [--data DIR] [--config FILE] [--set KEY=INT] [--set-string KEY=TEXT]\n"
            "                        [--input FILE] [--trace] [--dump] [--dump-settings] [--list-scenes]\n"
            "                        [--screenshot FILE.png --at S] [--size WxH] [--debug-keys]\n"
-           "                        [--render-scale auto|0.25..1] [--frame-times FILE]\n";
+           "                        [--render-scale auto|0.25..1] [--frame-times FILE]\n"
+           "                        [--record FILE]  (a window session's input, for --headless --input)\n";
 }
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
@@ -114,6 +115,9 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 return std::nullopt;
         } else if (a == "--input") {
             if (!value(o.input_file))
+                return std::nullopt;
+        } else if (a == "--record") {
+            if (!value(o.record_file))
                 return std::nullopt;
         } else if (a == "--set") {
             if (!value(v))

@@ -21,6 +21,7 @@ struct Options {
     std::vector<std::pair<std::string, std::int32_t>> set_ints;
     std::vector<std::pair<std::string, std::string>> set_strings;
     std::string input_file;
+    std::string record_file;  // a window session's input, written as a replayable script
     bool trace = false;
     bool dump = false;
     bool dump_settings = false;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "app/dump.h"
+#include "app/input_recorder.h"
 #include "app/input_script.h"
 #include "app/options.h"
 #include "app/window_loop.h"
@@ -51,8 +53,25 @@ std::optional<int> resolve_scene(const SceneList& list, const std::string& text)
 
 int run_headless(Engine& engine, const Options& o, ScriptPlayer* script) {
     const double dt = 1.0 / static_cast<double>(o.fps);
-    const auto frames = static_cast<long long>(std::llround(o.seconds * static_cast<double>(o.fps)));
     std::string error;
+    // A recorded session replays its own frames; --seconds may ask for more after them.
+    if (script) {
+        for (const double recorded : script->frames()) {
+            if (o.seconds_given && engine.unscaled_time() + 1e-9 >= o.seconds) {
+                return 0;
+            }
+            if (!script->feed(engine, engine.unscaled_time() + recorded, error)) {
+                return fail(error);
+            }
+            engine.frame(recorded);
+        }
+        if (!script->frames().empty() && !o.seconds_given) {
+            return 0;
+        }
+    }
+    const double left = o.seconds - engine.unscaled_time();
+    const auto frames =
+        static_cast<long long>(std::llround(std::max(left, 0.0) * static_cast<double>(o.fps)));
     for (long long k = 0; k < frames; ++k) {
         if (script && !script->feed(engine, engine.unscaled_time() + dt, error)) {
             return fail(error);
@@ -95,9 +114,12 @@ int run_program(const std::vector<std::string>& args) {
     }
     SceneList scenes;
     register_scenes(scenes);
-    const auto start_scene = resolve_scene(scenes, o.scene);
+    // A recording starts where it was made unless asked otherwise.
+    const std::string scene_text =
+        o.scene.empty() && script && script->scene() ? std::to_string(*script->scene()) : o.scene;
+    const auto start_scene = resolve_scene(scenes, scene_text);
     if (!start_scene) {
-        return fail("no scene \"" + o.scene + "\" in the scene list (see --list-scenes)");
+        return fail("no scene \"" + scene_text + "\" in the scene list (see --list-scenes)");
     }
     if (o.list_scenes) {
         for (int i = 0; i < scenes.count(); ++i) {
@@ -105,11 +127,14 @@ int run_program(const std::vector<std::string>& args) {
         }
         return 0;
     }
+    if (o.headless && !o.record_file.empty()) {
+        return fail("--record keeps a window session's input: leave out --headless");
+    }
     if (o.headless && !o.screenshot.empty()) {
         return fail("--screenshot draws in a window: leave out --headless (use xvfb-run without a display)");
     }
 
-    eo.seed = o.seed;
+    eo.seed = o.seed ? o.seed : script ? script->seed() : std::nullopt;
     eo.headless = o.headless;
     eo.data_dir = o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
     // The window opens before the engine and closes after it, so GL objects of the engine's
@@ -129,8 +154,21 @@ int run_program(const std::vector<std::string>& args) {
         engine.log().set_trace(stdout);
     }
     engine.scene_list() = scenes;
-    engine.set_debug_keys(o.debug_keys_given ? o.debug_keys : o.headless);
+    engine.set_debug_keys(o.debug_keys_given               ? o.debug_keys
+                          : script && script->debug_keys() ? *script->debug_keys()
+                                                           : o.headless);
     engine.set_screen_size(Vec2{static_cast<float>(o.width), static_cast<float>(o.height)});
+    if (script && script->has_store()) {
+        // A recording replays from the store it was made with, and leaves the replayer's own alone.
+        engine.set_settings(SettingsStore::open_in_memory());
+        for (const ScriptEvent& e : script->store()) {
+            if (e.kind == ScriptEvent::Kind::StoreInt) {
+                engine.settings().set_int(e.name, e.number);
+            } else {
+                engine.settings().set_string(e.name, e.text);
+            }
+        }
+    }
     for (const auto& [key, value] : o.set_ints) {
         engine.settings().set_int(key, value);
     }
@@ -141,12 +179,24 @@ int run_program(const std::vector<std::string>& args) {
     if (window) {
         window->attach(engine);
     }
+    // Every window session keeps its input, so an error or a crash leaves a replayable script.
+    std::unique_ptr<InputRecorder> recorder;
+    std::unique_ptr<CrashRecording> crash;
+    if (window) {
+        recorder = std::make_unique<InputRecorder>(engine, engine.random().seed(), *start_scene);
+        crash = std::make_unique<CrashRecording>(engine, *recorder, engine.data_dir());
+        window->set_recorder(recorder.get(), crash.get());
+    }
     engine.load_scene_now(*start_scene);
     int status = 0;
     if (o.headless) {
         status = run_headless(engine, o, script.get());
     } else {
         status = window->run(engine, o, script.get());
+    }
+    if (recorder && !o.record_file.empty() && !recorder->write(o.record_file, error)) {
+        std::fprintf(stderr, "playground-peril: %s\n", error.c_str());
+        status = status == 0 ? 1 : status;
     }
 
     if (o.dump) {

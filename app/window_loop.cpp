@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/input_recorder.h"
 #include "app/screenshot.h"
 #include "engine/audio/openal_audio_device.h"
 #include "engine/platform/haptics.h"
@@ -224,7 +225,13 @@ int WindowSession::run_frames(Engine& engine, const Options& o, ScriptPlayer* sc
         if (script && !script->feed(engine, engine.unscaled_time() + dt, error)) {
             return fail(error, 2);
         }
+        if (m_recorder) {
+            m_recorder->before_frame(dt);
+        }
         engine.frame(dt);
+        if (m_crash) {
+            m_crash->after_frame();
+        }
         if (screenshot) {
             continue;  // only the captured frame is drawn
         }

@@ -12,6 +12,8 @@ namespace pp {
 
 class Window;
 class OpenAlAudioDevice;
+class InputRecorder;
+class CrashRecording;
 
 // How one shown frame spent its time, in milliseconds, from the top of the loop to the return
 // of its swap. `shown` is when the swap returned, in seconds since the loop started.
@@ -44,6 +46,11 @@ class WindowSession {
     // taken; with --seconds, until that much simulated time has passed). Returns the exit status.
     int run(Engine& engine, const Options& options, ScriptPlayer* script);
     const std::vector<FrameRecord>& frame_records() const { return m_records; }
+    // Keeps each frame's length and input (and writes them out on an error line or a crash).
+    void set_recorder(InputRecorder* recorder, CrashRecording* crash) {
+        m_recorder = recorder;
+        m_crash = crash;
+    }
 
   private:
     WindowSession() = default;
@@ -51,6 +58,8 @@ class WindowSession {
     std::unique_ptr<Window> m_window;
     OpenAlAudioDevice* m_openal = nullptr;
     std::vector<FrameRecord> m_records;
+    InputRecorder* m_recorder = nullptr;
+    CrashRecording* m_crash = nullptr;
 };
 
 }  // namespace pp

@@ -12,6 +12,7 @@
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/signal_palette.h"
 #include "game/glassbridge/Level_4_Controller.h"
 #include "game/glassbridge/Level_4_Glass.h"
 #include "game/glassbridge/Level_4_GlassBreak.h"
@@ -236,6 +237,8 @@ void build_glassbridge_scene(Engine& e) {
 
     build_world(e);
     const GlassLooks looks = glass_looks();
+    // The preview shows the safe way across: a go colour.
+    signal_colour(e, looks.preview->color, Signal::Go);
     const Bridge bridge = build_bridge(e, looks);
 
     // The player: 456 in green, carried by jumps while the body is kinematic, dropped by it after.

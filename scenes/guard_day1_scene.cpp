@@ -12,6 +12,7 @@
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/signal_palette.h"
 #include "game/guard/CharactesrController.h"
 #include "game/guard/FpsCamera.h"
 #include "game/guard/GameManager.h"
@@ -78,6 +79,9 @@ void build_finish(Engine& e, GameManager& gm) {
     auto& r = line.add_component<MeshRenderer>(Mesh::unit_box(), Material::create(Color{1, 0, 0, 1}));
     r.material().emission = 0.6f;
     gm.FinishLine = r;
+    // The rule's red and green stay as they are; only how they are drawn can change.
+    signal_colour(e, Color{1, 0, 0, 1}, Signal::Stop);
+    signal_colour(e, Color{0, 1, 0, 1}, Signal::Go);
     // The line a racer sees is the line that counts: the trigger sits on it.
     GameObject& finish = e.create_object("finish");
     finish.set_tag("Finish");

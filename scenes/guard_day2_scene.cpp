@@ -10,6 +10,7 @@
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/signal_palette.h"
 #include "engine/ui/text.h"
 #include "game/guard/AnimationEvents.h"
 #include "game/guard/CharactersParent.h"
@@ -97,6 +98,9 @@ void build_guard_day2_scene(Engine& e, const GuardDay2Options& options) {
     const float bridge_end = static_cast<float>(options.steps - 1) * k_step_gap;
     const Vec3 post{0.0f, 26.0f, bridge_end + 22.0f};
     build_field(e, -30.0f, post.z + 10.0f, 14.0f);
+
+    // The safe glass's glow says "go": the colour-blind-safe palette draws it blue.
+    signal_colour(e, Color{0.0f, 1.0f, 0.0f, 1.0f}, Signal::Go);
 
     GameObject& manager = e.create_object("GameManager_2");
     GameManager_2& gm = manager.add_component<GameManager_2>();

@@ -12,6 +12,7 @@
 #include "game/guard/SniperScope.h"
 #include "game/guard/TouchArea.h"
 #include "game/shell/sound_bank.h"
+#include "scenes/pause_menu.h"
 #include "scenes/ui_builder.h"
 
 namespace pp::guard_scene {
@@ -124,6 +125,8 @@ Hud build_hud(Engine& e, const std::string& how_to, std::function<void()> on_sta
           48);
     failed.set_active(false);
     hud.failed_menu = &failed;
+    // The top right corner, clear of the day's title and the tally under it.
+    build_pause_menu(e, root, Rect{Vec2{-70.0f, -90.0f}, Vec2{110.0f, 110.0f}, Vec2{1.0f}, Vec2{1.0f}});
     return hud;
 }
 

@@ -1,8 +1,10 @@
 #include "scenes/level_hud.h"
 
+#include "engine/render/signal_palette.h"
 #include "game/shell/SoundManager.h"
 #include "game/shell/livechance.h"
 #include "game/shell/sound_bank.h"
+#include "scenes/pause_menu.h"
 #include "scenes/ui_builder.h"
 
 namespace pp {
@@ -119,8 +121,8 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
         Text& txtpr = label(play, "txtpr", top(400.0f, -165.0f, 220.0f, 60.0f), "", 40);
         txtpr.rich = true;
         ui.txtpr = txtpr;
-        GameObject& gauge =
-            panel(play, "red", top(0.0f, -150.0f, 560.0f, 24.0f), Color{0.9f, 0.15f, 0.2f, 1.0f});
+        GameObject& gauge = panel(play, "red", top(0.0f, -150.0f, 560.0f, 24.0f),
+                                  signal_colour(e, Color{0.9f, 0.15f, 0.2f, 1.0f}, Signal::Stop));
         Image* gauge_image = gauge.get_component<Image>();
         gauge_image->fill_method = FillMethod::Horizontal;
         gauge_image->set_fill_amount(0.0f);
@@ -128,16 +130,18 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
         // The light: a green lamp shown from the first green phase on, and the red lamp drawn over it
         // from the doll's turn until the next green phase.
         const Rect lamp = top(-410.0f, -200.0f, 110.0f, 110.0f);
-        GameObject& green = panel(play, "green", lamp, Color{0.15f, 0.85f, 0.3f, 1.0f});
+        GameObject& green =
+            panel(play, "green", lamp, signal_colour(e, Color{0.15f, 0.85f, 0.3f, 1.0f}, Signal::Go));
         green.get_component<Image>()->ellipse = true;
         label(green, "green_label", Rect{Vec2{0.0f}, Vec2{120.0f, 60.0f}}, "GO", 44);
         green.set_active(false);
         ui.green = green;
-        GameObject& red_light = panel(play, "redlightobj", lamp, Color{0.95f, 0.15f, 0.15f, 1.0f});
+        GameObject& red_light = panel(play, "redlightobj", lamp,
+                                      signal_colour(e, Color{0.95f, 0.15f, 0.15f, 1.0f}, Signal::Stop));
         red_light.get_component<Image>()->ellipse = true;
         label(red_light, "redlight_label", Rect{Vec2{0.0f}, Vec2{120.0f, 60.0f}}, "STOP", 36);
         label(red_light, "redlight_banner", Rect{Vec2{410.0f, -5.0f}, Vec2{440.0f, 70.0f}}, "RED LIGHT", 52,
-              Color{0.95f, 0.2f, 0.2f, 1.0f});
+              signal_colour(e, Color{0.95f, 0.2f, 0.2f, 1.0f}, Signal::Stop));
         red_light.set_active(false);
         ui.redlightobj = red_light;
     }
@@ -164,6 +168,7 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
     button(lose, "btn_retry", centre(0.0f, -250.0f, 560.0f, 170.0f), "Retry",
            call(ui, &UiManager::btn_retry));
     lose.set_active(false);
+    build_pause_menu(e, root, pause_button_rect());
     return hud;
 }
 

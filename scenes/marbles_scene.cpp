@@ -12,6 +12,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/signal_palette.h"
 #include "game/marbles/MarbleClack.h"
 #include "game/marbles/ThrowKey.h"
 #include "game/marbles/barpwr.h"
@@ -190,7 +191,8 @@ void build_marbles_hud(Engine& e, lvl5marbleinstant& spawner) {
                           Band{"band_right", 396.0f, 660.0f, k_band_side, "RIGHT"}}) {
         const float w = b.to - b.from;
         GameObject& band =
-            panel(track, b.name, Rect{Vec2{left + b.from + 0.5f * w, 0.0f}, Vec2{w, 70.0f}}, b.color);
+            panel(track, b.name, Rect{Vec2{left + b.from + 0.5f * w, 0.0f}, Vec2{w, 70.0f}},
+                  signal_colour(e, b.color, b.color == k_band_straight ? Signal::Go : Signal::Stop));
         label(band, std::string(b.name) + "_caption", Rect{Vec2{0.0f, 75.0f}, Vec2{w, 50.0f}}, b.caption, 34);
     }
     GameObject& bar_object =

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/render/signal_palette.h"
 #include "scenes/ui_builder.h"
 
 namespace pp {
@@ -46,14 +47,15 @@ TugOfWarBar build_tugofwar_bar(GameObject& canvas) {
 
     // The backgrounds carry the call to the player: pull while inside, tap while outside.
     GameObject& red = panel(bar, "red_bg", at(0.0f, 0.0f, 2.0f * k_half_bar + 30.0f, 90.0f),
-                            Color{0.85f, 0.12f, 0.18f, 1.0f});
+                            signal_colour(bar.engine(), Color{0.85f, 0.12f, 0.18f, 1.0f}, Signal::Stop));
     red.get_component<Image>()->corner_radius = 20.0f;
     label(red, "red_label", at(0.0f, 85.0f, 400.0f, 60.0f), "TAP!", 46, Color{1.0f, 0.85f, 0.85f, 1.0f})
         .outline_width = 3.0f;
     GameObject& white = panel(bar, "white_bg", at(0.0f, 0.0f, 2.0f * k_half_bar + 30.0f, 90.0f),
                               Color{0.97f, 0.97f, 0.97f, 1.0f});
     white.get_component<Image>()->corner_radius = 20.0f;
-    label(white, "white_label", at(0.0f, 85.0f, 400.0f, 60.0f), "PULL!", 46, Color{0.7f, 1.0f, 0.7f, 1.0f})
+    label(white, "white_label", at(0.0f, 85.0f, 400.0f, 60.0f), "PULL!", 46,
+          signal_colour(bar.engine(), Color{0.7f, 1.0f, 0.7f, 1.0f}, Signal::Go))
         .outline_width = 3.0f;
     white.set_active(false);
 

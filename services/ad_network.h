@@ -216,6 +216,8 @@ class AdNetwork : public EngineSystem {
     int load_count(AdFormat format) const;
 
     void frame_update(float dt) override;
+    // Outside services keep their own clock through a player's pause.
+    bool runs_while_frozen() const override { return true; }
 
     // --- used by the ad classes ---
     void request_load(AdFormat format, const std::string& unit, const AdRequest& request,

@@ -38,6 +38,8 @@ class AdOverlay : public EngineSystem {
     void set_auto_close(double seconds) { m_auto_close = seconds; }
 
     void frame_update(float dt) override;
+    // Outside services keep their own clock through a player's pause.
+    bool runs_while_frozen() const override { return true; }
 
   private:
     Engine& m_engine;

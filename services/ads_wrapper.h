@@ -22,6 +22,8 @@ class AdsWrapper : public EngineSystem {
     int shows() const { return m_source.shows(); }
 
     void frame_update(float dt) override;
+    // Outside services keep their own clock through a player's pause.
+    bool runs_while_frozen() const override { return true; }
 
   private:
     InterstitialSource m_source;

@@ -74,6 +74,8 @@ class AnalyticsService : public EngineSystem {
     const std::filesystem::path& file() const { return m_file; }
 
     void frame_update(float dt) override;
+    // Outside services keep their own clock through a player's pause.
+    bool runs_while_frozen() const override { return true; }
 
   private:
     struct Pending {

@@ -35,6 +35,8 @@ class MediationService : public EngineSystem {
     const std::vector<bool>& pause_reports() const { return m_pause_reports; }
 
     void frame_update(float dt) override;
+    // Outside services keep their own clock through a player's pause.
+    bool runs_while_frozen() const override { return true; }
 
   private:
     Engine& m_engine;

@@ -24,9 +24,19 @@ class AudioDevice {
     // Called once per frame with the unscaled time since start.
     virtual void update(double now) { m_now = now; }
     virtual const char* backend_name() const = 0;
+    // Holds every voice where it is (the player's pause) and lets them go on from there.
+    virtual void set_frozen(bool frozen) { m_frozen = frozen; }
+    bool frozen() const { return m_frozen; }
+    // The player's sound setting over every voice: 0 is silent, 1 as mixed.
+    virtual void set_master_volume(float volume) {
+        m_master_volume = volume < 0.0f ? 0.0f : volume > 1.0f ? 1.0f : volume;
+    }
+    float master_volume() const { return m_master_volume; }
 
   protected:
     double m_now = 0.0;
+    bool m_frozen = false;
+    float m_master_volume = 1.0f;
 };
 
 // Plays nothing; a voice counts as playing for the clip's length divided by its pitch.
@@ -48,6 +58,8 @@ class NullAudioDevice : public AudioDevice {
     void set_volume(int voice, float volume) override;
     bool is_playing(int voice) const override;
     const char* backend_name() const override { return "null"; }
+    // The device's clock stands still while frozen, so a voice resumes where it was.
+    void update(double now) override;
     const std::vector<Record>& history() const { return m_history; }
 
   private:
@@ -64,6 +76,7 @@ class NullAudioDevice : public AudioDevice {
     std::unordered_map<int, Voice> m_voices;
     std::vector<Record> m_history;
     int m_next = 1;
+    double m_held = 0.0;  // seconds spent frozen so far
 };
 
 }  // namespace pp

@@ -8,6 +8,14 @@ int NullAudioDevice::create_voice() {
     return id;
 }
 
+void NullAudioDevice::update(double now) {
+    if (m_frozen) {
+        m_held = now - m_now;
+    } else {
+        m_now = now - m_held;
+    }
+}
+
 void NullAudioDevice::destroy_voice(int voice) {
     m_voices.erase(voice);
 }

@@ -234,7 +234,7 @@ void OpenAlAudioDevice::apply_running_state(Voice& v) {
     }
     // OpenAL has no pitch of 0: a clip at pitch 0 or below holds where it is, as the null device
     // counts it.
-    const bool hold = m_paused || v.pitch <= 0.0f;
+    const bool hold = m_paused || m_frozen || v.pitch <= 0.0f;
     ALint state = AL_STOPPED;
     alGetSourcei(v.source, AL_SOURCE_STATE, &state);
     if (hold && state == AL_PLAYING) {
@@ -322,9 +322,23 @@ bool OpenAlAudioDevice::is_playing(int voice) const {
 
 void OpenAlAudioDevice::set_paused(bool paused) {
     m_paused = paused;
+    apply_running_states();
+}
+
+void OpenAlAudioDevice::apply_running_states() {
     for (auto& [id, v] : m_voices) {
         apply_running_state(v);
     }
+}
+
+void OpenAlAudioDevice::set_frozen(bool frozen) {
+    AudioDevice::set_frozen(frozen);
+    apply_running_states();
+}
+
+void OpenAlAudioDevice::set_master_volume(float volume) {
+    AudioDevice::set_master_volume(volume);
+    alListenerf(AL_GAIN, master_volume());
 }
 
 std::unique_ptr<AudioDevice> make_window_audio(Log& log, OpenAlAudioDevice** openal) {

@@ -36,6 +36,8 @@ class OpenAlAudioDevice : public AudioDevice {
 
     // The app's pause: every playing voice holds where it is until resumed.
     void set_paused(bool paused);
+    void set_frozen(bool frozen) override;
+    void set_master_volume(float volume) override;
     const std::string& device_name() const { return m_device_name; }
     // The factor the mix is turned down by at the moment (1: not at all).
     float mix_scale() const { return m_scale; }
@@ -62,6 +64,7 @@ class OpenAlAudioDevice : public AudioDevice {
     void rebalance(const Voice* starting);
     unsigned acquire_source(int voice);
     void release_source(Voice& v);
+    void apply_running_states();
     void apply_running_state(Voice& v);
 
     Log& m_log;

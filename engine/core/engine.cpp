@@ -118,6 +118,11 @@ void Engine::set_settings(std::unique_ptr<SettingsStore> store) {
 }
 
 void Engine::set_audio(std::unique_ptr<AudioDevice> device) {
+    // The player's settings and pause carry over to the new device.
+    if (m_audio && device) {
+        device->set_master_volume(m_audio->master_volume());
+        device->set_frozen(m_audio->frozen());
+    }
     m_audio = std::move(device);
 }
 
@@ -737,11 +742,15 @@ void Engine::frame(double dt) {
     }
     ++m_frame;
     m_unscaled_delta = static_cast<float>(dt);
-    m_delta = static_cast<float>(dt * static_cast<double>(m_time_scale));
     m_unscaled_time += dt;
     m_log_time.store(m_unscaled_time, std::memory_order_relaxed);
-    m_time += static_cast<double>(m_delta);
     m_audio->update(m_unscaled_time);
+    if (m_frozen) {
+        frozen_frame();
+        return;
+    }
+    m_delta = static_cast<float>(dt * static_cast<double>(m_time_scale));
+    m_time += static_cast<double>(m_delta);
 
     m_input.begin_frame();
     run_pending_starts();
@@ -783,6 +792,32 @@ void Engine::frame(double dt) {
         m_pending_load.reset();
         perform_scene_load(index);
     }
+}
+
+void Engine::frozen_frame() {
+    m_delta = 0.0f;
+    m_input.begin_frame();
+    // What the menu was tapped with must not reach the game's next physics step.
+    m_input.consume_fixed_edges();
+    for (EngineSystem* s : sorted_systems()) {
+        if (s->runs_while_frozen()) {
+            s->frame_update(0.0f);
+        }
+    }
+    flush_destroyed();
+    if (m_pending_load) {
+        const int index = *m_pending_load;
+        m_pending_load.reset();
+        perform_scene_load(index);
+    }
+}
+
+void Engine::set_frozen(bool frozen) {
+    if (m_frozen == frozen) {
+        return;
+    }
+    m_frozen = frozen;
+    m_audio->set_frozen(frozen);
 }
 
 void Engine::simulate(double seconds, double dt) {

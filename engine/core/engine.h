@@ -43,6 +43,8 @@ class EngineSystem {
     virtual void scene_loaded(int /*build_index*/) {}
     // Draws a frame (window only).
     virtual void render() {}
+    // Whether frame_update still runs while the world is frozen (the menu that unfreezes it).
+    virtual bool runs_while_frozen() const { return false; }
 };
 
 struct EngineOptions {
@@ -78,6 +80,11 @@ class Engine {
     bool paused() const { return m_paused; }
     int add_pause_listener(std::function<void(bool)> listener);
     void remove_pause_listener(int id);
+    // A player's pause: while frozen a frame passes no game time, runs no physics step, update,
+    // routine or tween, and holds every sound where it is; only the systems that run while frozen
+    // (the user interface) and a requested scene load still happen. The time scale is untouched.
+    void set_frozen(bool frozen);
+    bool frozen() const { return m_frozen; }
 
     // --- time ---
     double time() const { return m_time; }  // scaled seconds since start
@@ -193,6 +200,7 @@ class Engine {
     void run_moment(std::vector<Component*>& list, bool Component::*unused, void (Component::*moment)());
     void drop_unregistered();
     void collect_subtree(GameObject& object, std::vector<GameObject*>& out);
+    void frozen_frame();
     void perform_scene_load(int build_index);
     void unload_scene_objects();
     void compact();
@@ -246,6 +254,7 @@ class Engine {
     bool m_in_fixed = false;
     bool m_debug_keys = true;
     bool m_paused = false;
+    bool m_frozen = false;
     std::vector<std::pair<int, std::function<void(bool)>>> m_pause_listeners;
     int m_next_listener = 1;
     Vec2 m_screen_size{540.0f, 960.0f};

@@ -7,15 +7,34 @@ namespace pp {
 void Log::write(LogLevel level, std::string_view text) {
     LogLine line{m_clock ? m_clock() : 0.0, level, std::string(text)};
     std::lock_guard lock(m_mutex);
+    if (level == LogLevel::Error) {
+        ++m_error_count;
+    }
     if (m_trace) {
         const std::string formatted = format(line);
         std::fprintf(m_trace, "%s\n", formatted.c_str());
         std::fflush(m_trace);
     }
+    if (m_copy) {
+        const std::string formatted = format(line);
+        std::fprintf(m_copy, "%s\n", formatted.c_str());
+        std::fflush(m_copy);
+    }
     if (m_lines.size() >= k_max_lines) {
         m_lines.erase(m_lines.begin(), m_lines.begin() + static_cast<std::ptrdiff_t>(k_max_lines / 10));
     }
     m_lines.push_back(std::move(line));
+}
+
+void Log::set_copy(std::FILE* out) {
+    std::lock_guard lock(m_mutex);
+    m_copy = out;
+    if (m_copy) {
+        for (const LogLine& line : m_lines) {
+            std::fprintf(m_copy, "%s\n", format(line).c_str());
+        }
+        std::fflush(m_copy);
+    }
 }
 
 std::string Log::format(const LogLine& line) {

@@ -29,6 +29,9 @@ class Log {
 
     // Prints every line as it is written, in the trace format.
     void set_trace(std::FILE* out) { m_trace = out; }
+    // A second place every line goes to as it is written, whole (a session's log file), so a
+    // crash loses none of them. Writes the lines kept so far first.
+    void set_copy(std::FILE* out);
     void set_clock(std::function<double()> clock) { m_clock = std::move(clock); }
     // Lines kept for tests and tools (the oldest are dropped past the cap).
     std::vector<LogLine> lines() const;
@@ -36,6 +39,11 @@ class Log {
     bool contains(std::string_view text) const;
     std::size_t count(std::string_view text) const;
     void clear();
+    // Error lines written since the start (never dropped, unlike the lines).
+    std::size_t error_count() const {
+        std::lock_guard lock(m_mutex);
+        return m_error_count;
+    }
 
     static std::string format(const LogLine& line);
 
@@ -43,6 +51,8 @@ class Log {
     mutable std::mutex m_mutex;
     std::vector<LogLine> m_lines;
     std::FILE* m_trace = nullptr;
+    std::FILE* m_copy = nullptr;
+    std::size_t m_error_count = 0;
     std::function<double()> m_clock;
     static constexpr std::size_t k_max_lines = 200000;
 };

@@ -40,6 +40,8 @@ class Input {
   public:
     // Queues an event for the next frame.
     void push(InputEvent e) { m_queue.push_back(std::move(e)); }
+    // The events queued for the next frame, in arrival order (what a recording keeps).
+    const std::vector<InputEvent>& queued() const { return m_queue; }
     // Applies the queued events (called by the engine at the start of each frame).
     void begin_frame();
     // Called by the engine after each physics step: the step has seen the latched edges.

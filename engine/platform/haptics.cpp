@@ -11,6 +11,7 @@ namespace {
 struct HapticState {
     std::unique_ptr<HapticDevice> device;
     std::vector<HapticPulse> history;
+    bool enabled = true;
 };
 
 HapticState& state() {
@@ -29,6 +30,9 @@ const char* haptic_kind_name(HapticKind kind) {
 
 void Haptics::play(HapticKind kind) {
     HapticState& s = state();
+    if (!s.enabled) {
+        return;  // the player turned them off: no pulse at all
+    }
     HapticPulse p;
     p.kind = kind;
     Engine* e = Engine::current_or_null();
@@ -44,6 +48,14 @@ void Haptics::play(HapticKind kind) {
     if (e) {
         e->log().event(std::string("haptic ") + haptic_kind_name(kind));
     }
+}
+
+void Haptics::set_enabled(bool enabled) {
+    state().enabled = enabled;
+}
+
+bool Haptics::enabled() {
+    return state().enabled;
 }
 
 void Haptics::set_device(std::unique_ptr<HapticDevice> device) {

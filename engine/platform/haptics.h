@@ -30,6 +30,10 @@ class Haptics {
     static void success() { play(HapticKind::Success); }
     static void failure() { play(HapticKind::Failure); }
 
+    // The player's setting: while off, play() sends, records and traces nothing.
+    static void set_enabled(bool enabled);
+    static bool enabled();
+
     static void set_device(std::unique_ptr<HapticDevice> device);
     static HapticDevice* device();
     static const std::vector<HapticPulse>& history();

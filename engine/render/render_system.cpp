@@ -8,6 +8,7 @@
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/signal_palette.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/world_pose.h"
 
@@ -180,7 +181,7 @@ void RenderSystem::build_draw_list(const Camera& camera, DrawList& out) const {
         DrawItem item;
         item.mesh = mesh;
         item.model = world_matrix(mr->transform());
-        item.color = mat->color;
+        item.color = drawn_colour(m_engine, mat->color);
         item.emission = mat->emission;
         item.double_sided = mat->double_sided;
         item.fog = mat->receive_fog;

@@ -20,6 +20,8 @@ class UiSystem : public EngineSystem {
     int order() const override { return -100; }
 
     void frame_update(float dt) override;
+    // A frozen game still takes taps: its pause menu is how it thaws.
+    bool runs_while_frozen() const override { return true; }
 
     // Taps the centre of the active element with this name through the ordinary pointer path
     // (down and up in the coming frame), so whatever lies on top there takes the tap. False, with

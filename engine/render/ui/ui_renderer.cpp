@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "engine/render/signal_palette.h"
 #include "engine/render/ui/text_renderer.h"
 #include "engine/ui/ui_layout.h"
 
@@ -332,6 +333,7 @@ void UiRenderer::render() {
     ++m_frame;
     const Vec2 screen = m_engine.screen_size();
     build_ui_draw_list(collect_ui_elements(m_engine, screen), screen, m_list);
+    recolour_signals(m_engine, m_list);
     m_vertices.clear();
     m_batches.clear();
     m_stats = UiRenderStats{};
