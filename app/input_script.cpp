@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/core/log.h"
 #include "engine/ui/ui_system.h"
 
 namespace pp {
@@ -15,6 +16,8 @@ bool to_double(const std::string& s, double& out) {
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc{} && ptr == s.data() + s.size() && std::isfinite(out);
 }
+
+constexpr std::size_t k_max_name_bytes = 64;
 
 template <class Int>
 bool to_int(const std::string& s, Int& out) {
@@ -83,18 +86,22 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
             continue;
         }
         auto fail = [&](const std::string& why) {
-            error = label + ":" + std::to_string(number) + ": " + why;
+            error = escape_text(label, 200) + ":" + std::to_string(number) + ": " + why;
             return std::nullopt;
         };
         ScriptEvent e;
         e.line = number;
         if (!to_double(w[0], e.time) || e.time < 0.0) {
-            return fail("the time \"" + w[0] + "\" is not a number of seconds of 0 or more");
+            return fail("the time " + quote_text(w[0]) + " is not a number of seconds of 0 or more");
         }
         if (w.size() < 2) {
             return fail("an action is missing after the time");
         }
         const std::string& action = w[1];
+        // Names reach messages and the trace: keep them printable and short.
+        auto plain_name = [&](const std::string& name) {
+            return name.size() <= k_max_name_bytes && escape_text(name) == name;
+        };
         auto need = [&](std::size_t args) { return w.size() == args + 2; };
         auto point = [&](double& x, double& y, bool fraction) {
             double a = 0.0;
@@ -113,8 +120,8 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
             // A recording adds the finger: 0 and up are touches, -1 (the default) is the mouse.
             if ((!need(2) && !need(3)) || !point(e.x, e.y, true) ||
                 (need(3) && (!to_int(w[4], e.pointer) || e.pointer < -1 || e.pointer > 63))) {
-                return fail("\"" + action +
-                            "\" needs X Y, fractions of the screen from 0 to 1, and may name a finger "
+                return fail(quote_text(action) +
+                            " needs X Y, fractions of the screen from 0 to 1, and may name a finger "
                             "from 0 to 63");
             }
             e.kind = action == "down" ? ScriptEvent::Kind::Down
@@ -122,7 +129,7 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
                                       : ScriptEvent::Kind::Move;
         } else if (action == "tap") {
             if (!need(2) || !point(e.x, e.y, true)) {
-                return fail("\"" + action + "\" needs X Y, fractions of the screen from 0 to 1");
+                return fail(quote_text(action) + " needs X Y, fractions of the screen from 0 to 1");
             }
             e.kind = ScriptEvent::Kind::Tap;
         } else if (action == "stick") {
@@ -139,6 +146,10 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
             e.name = w[2];
             for (std::size_t i = 3; i + 1 < w.size(); ++i) {
                 e.name += " " + w[i];
+            }
+            if (!plain_name(e.name)) {
+                return fail("the key name " + quote_text(e.name) +
+                            " holds control characters or is over 64 bytes");
             }
             std::transform(e.name.begin(), e.name.end(), e.name.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -188,11 +199,15 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
             if (!need(1)) {
                 return fail("\"press\" needs the NAME of a user-interface element");
             }
+            if (!plain_name(w[2])) {
+                return fail("the element name " + quote_text(w[2]) +
+                            " holds control characters or is over 64 bytes");
+            }
             e.kind = ScriptEvent::Kind::Press;
             e.name = w[2];
         } else if (action == "rclick" || action == "pause" || action == "resume") {
             if (!need(0)) {
-                return fail("\"" + action + "\" takes no arguments");
+                return fail(quote_text(action) + " takes no arguments");
             }
             e.kind = action == "rclick"  ? ScriptEvent::Kind::RClick
                      : action == "pause" ? ScriptEvent::Kind::Pause
@@ -212,12 +227,12 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
             }
             e.kind = ScriptEvent::Kind::Frame;
         } else {
-            return fail("unknown action \"" + action + "\"");
+            return fail("unknown action " + quote_text(action));
         }
         events.push_back(std::move(e));
     }
     if (in.bad()) {
-        error = label + ": cannot be read";
+        error = quote_text(label) + ": cannot be read";
         return std::nullopt;
     }
     std::stable_sort(events.begin(), events.end(),
@@ -328,7 +343,7 @@ bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& erro
             case ScriptEvent::Kind::Press: {
                 std::string why;
                 if (!engine.system<UiSystem>().press(e.name, why)) {
-                    error = m_label + ":" + std::to_string(e.line) + ": " + why;
+                    error = escape_text(m_label, 200) + ":" + std::to_string(e.line) + ": " + why;
                     return false;
                 }
                 break;

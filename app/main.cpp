@@ -3,7 +3,31 @@
 
 #include "app/runner.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PP_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PP_LEAK_CHECK 1
+#endif
+#endif
+
+#ifdef PP_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+
+#include "app/lsan_suppressions.h"
+
+// A sanitizer build run by hand knows the system libraries' own leaks, as the test runs do.
+extern "C" const char* __lsan_default_suppressions() {
+    return pp::k_lsan_suppressions;
+}
+#endif
+
 int main(int argc, char** argv) {
+#ifdef PP_LEAK_CHECK
+    // Closing the window unloads the GL driver; blocks it still holds would then be reported as
+    // leaks of an unknown module, which no suppression can name. Check for leaks just before.
+    pp::set_before_window_closes([] { __lsan_do_leak_check(); });
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     return pp::run_program(args);
 }

@@ -8,6 +8,9 @@
 
 namespace pp {
 
+// The longest run the command line accepts, in simulated seconds (a day).
+constexpr double k_max_seconds = 86400.0;
+
 // The command line of the game and its headless runner.
 struct Options {
     bool headless = false;

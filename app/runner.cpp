@@ -2,24 +2,33 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <random>
+#include <sstream>
 
 #include "app/dump.h"
 #include "app/input_recorder.h"
 #include "app/input_script.h"
 #include "app/options.h"
 #include "app/window_loop.h"
+#include "engine/core/read_file.h"
 #include "engine/storage/settings_store.h"
 #include "scenes/scene_list.h"
 
 namespace pp {
 
 namespace {
+
+// Scripts are written by hand or by the soak tool; a million events fit well under this.
+constexpr std::size_t k_max_script_bytes = 16 * 1024 * 1024;
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "playground-peril: %s\n", message.c_str());
@@ -35,6 +44,42 @@ std::filesystem::path default_data_dir() {
     SDL_free(pref);
     return p;
 }
+
+// Finds an unwritable picture path before the run rather than after it. A file that was not
+// there is removed again, so a refused run leaves nothing behind.
+bool check_writable(const std::string& path, std::string& error) {
+    const bool existed = ::access(path.c_str(), F_OK) == 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot write the screenshot " + quote_text(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    if (!existed) {
+        ::unlink(path.c_str());
+    }
+    return true;
+}
+
+std::uint64_t pick_seed() {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
+void (*g_before_window_closes)() = nullptr;
+
+// Runs the hook when it goes out of scope: declared between the window and the engine, that is
+// after the engine's end and before the window's.
+struct BeforeWindowCloses {
+    BeforeWindowCloses() = default;
+    BeforeWindowCloses(const BeforeWindowCloses&) = delete;
+    BeforeWindowCloses& operator=(const BeforeWindowCloses&) = delete;
+    ~BeforeWindowCloses() {
+        if (g_before_window_closes) {
+            g_before_window_closes();
+        }
+    }
+};
 
 std::optional<int> resolve_scene(const SceneList& list, const std::string& text) {
     if (text.empty()) {
@@ -83,6 +128,10 @@ int run_headless(Engine& engine, const Options& o, ScriptPlayer* script) {
 
 }  // namespace
 
+void set_before_window_closes(void (*hook)()) {
+    g_before_window_closes = hook;
+}
+
 int run_program(const std::vector<std::string>& args) {
     std::string error;
     const auto parsed = parse_options(args, error);
@@ -98,10 +147,11 @@ int run_program(const std::vector<std::string>& args) {
     // Everything that can be wrong with the command line is checked before the store is touched.
     std::unique_ptr<ScriptPlayer> script;
     if (!o.input_file.empty()) {
-        std::ifstream in(o.input_file);
-        if (!in) {
-            return fail("cannot read the input file " + o.input_file);
+        std::string text;
+        if (!read_file_limited(o.input_file, k_max_script_bytes, text, error)) {
+            return fail("input file: " + error);
         }
+        std::istringstream in(text);
         auto events = parse_input_script(in, o.input_file, error);
         if (!events) {
             return fail(error);
@@ -119,7 +169,7 @@ int run_program(const std::vector<std::string>& args) {
         o.scene.empty() && script && script->scene() ? std::to_string(*script->scene()) : o.scene;
     const auto start_scene = resolve_scene(scenes, scene_text);
     if (!start_scene) {
-        return fail("no scene \"" + scene_text + "\" in the scene list (see --list-scenes)");
+        return fail("no scene " + quote_text(scene_text) + " in the scene list (see --list-scenes)");
     }
     if (o.list_scenes) {
         for (int i = 0; i < scenes.count(); ++i) {
@@ -133,8 +183,14 @@ int run_program(const std::vector<std::string>& args) {
     if (o.headless && !o.screenshot.empty()) {
         return fail("--screenshot draws in a window: leave out --headless (use xvfb-run without a display)");
     }
+    if (!o.screenshot.empty() && !check_writable(o.screenshot, error)) {
+        return fail(error);
+    }
 
-    eo.seed = o.seed ? o.seed : script ? script->seed() : std::nullopt;
+    // A run without --seed still gets a known seed (a recording's own, or one picked now), so it can
+    // be played again.
+    const std::uint64_t seed = o.seed ? *o.seed : script && script->seed() ? *script->seed() : pick_seed();
+    eo.seed = seed;
     eo.headless = o.headless;
     eo.data_dir = o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
     // The window opens before the engine and closes after it, so GL objects of the engine's
@@ -149,10 +205,14 @@ int run_program(const std::vector<std::string>& args) {
             return 1;
         }
     }
+    const BeforeWindowCloses before_window_closes;
     Engine engine(std::move(eo));
+    // Both sinks print the start-up lines (the store's) that came before them.
+    engine.log().set_console(stderr);
     if (o.trace) {
         engine.log().set_trace(stdout);
     }
+    engine.log().event("seed " + std::to_string(seed));
     engine.scene_list() = scenes;
     engine.set_debug_keys(o.debug_keys_given               ? o.debug_keys
                           : script && script->debug_keys() ? *script->debug_keys()
@@ -204,7 +264,7 @@ int run_program(const std::vector<std::string>& args) {
     }
     if (o.dump_settings) {
         for (const auto& [key, value] : engine.settings().entries()) {
-            std::printf("%s=%s\n", key.c_str(), value.c_str());
+            std::printf("%s=%s\n", escape_text(key).c_str(), escape_text(value).c_str());
         }
     }
     std::fflush(stdout);

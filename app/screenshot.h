@@ -19,9 +19,9 @@ struct Picture {
     }
 };
 
-// Writes a picture as a PNG (zlib-compressed). False with a reason when it cannot be written.
+// Writes a picture as an RGBA PNG (libpng). False with a reason when it cannot be written.
 [[nodiscard]] bool write_png(const std::string& path, const Picture& picture, std::string& error);
-// Reads an 8-bit RGB or RGBA PNG without interlacing; false with a reason otherwise.
+// Reads any PNG as 8-bit RGBA (libpng); false with a reason when it is not a readable PNG.
 [[nodiscard]] bool read_png(const std::string& path, Picture& picture, std::string& error);
 
 }  // namespace pp

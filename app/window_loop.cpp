@@ -11,6 +11,7 @@
 #include "app/input_recorder.h"
 #include "app/screenshot.h"
 #include "engine/audio/openal_audio_device.h"
+#include "engine/core/log.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/sdl_input.h"
 #include "engine/platform/url.h"
@@ -123,7 +124,8 @@ int WindowSession::run(Engine& engine, const Options& o, ScriptPlayer* script) {
         out << format_frame_records(m_records);
         out.close();
         if (!out) {
-            status = fail("cannot write the frame times to " + o.frame_times, status == 0 ? 1 : status);
+            status = fail("cannot write the frame times to " + quote_text(o.frame_times),
+                          status == 0 ? 1 : status);
         }
     }
     return status;
@@ -143,9 +145,10 @@ int WindowSession::run_frames(Engine& engine, const Options& o, ScriptPlayer* sc
     auto last = started;
     auto& renderer = engine.system<RenderSystem>();
     // A picture is taken at the full size unless a scale is asked for: it must not depend on
-    // how fast the machine was. A software rasteriser spends about as long scaling the small
-    // world up as it saves drawing it, so there the world is drawn at the full size unless
-    // asked otherwise.
+    // how fast the machine was. On a software rasteriser a small world costs more than it saves:
+    // the draw waits for the world's picture before scaling it up, and the scaling is a pass over
+    // every pixel (at 1080 x 1920 and half scale, 21 ms of drawing and rasterising against 17 ms
+    // at the full size), so there the world is drawn at the full size unless asked otherwise.
     const bool auto_scale = o.render_scale <= 0.0f && !screenshot &&
                             (o.render_scale_auto || !software_renderer(m_window->renderer_name()));
     float world_scale = o.render_scale > 0.0f ? o.render_scale : 1.0f;

@@ -1,10 +1,11 @@
 // Start to first frame and resident memory. The game binary is run as a player would start it
-// (a window, the boot scene, one frame drawn and presented) and timed from fork to exit, so the
-// time includes closing down; the child's peak resident memory comes from the kernel. In-process variants
-// split the time into window and GL start-up, and the boot scene's load and first frame.
+// and timed from fork to its first buffer swap; a second measure times a one-frame screenshot run
+// from fork to exit (closing down included); the child's peak resident memory comes from the kernel.
+// In-process variants split the time into window and GL start-up, and the boot scene's load and first frame.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -104,6 +105,54 @@ void measure_child(benchmark::State& state, const std::vector<std::string>& args
     state.counters["peak_rss_MB"] = static_cast<double>(rss) / 1024.0;
     std::filesystem::remove_all(dir);
 }
+
+// Start to the first presented frame: the game runs with a probe preloaded that notes the time of
+// its first buffer swap and ends it there.
+void BM_ProcessStartToFirstSwap(benchmark::State& state) {
+    char tmpl[] = "/tmp/pp-bench-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string stamp = dir + "/first_swap";
+    std::error_code ec;
+    const auto probe =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "libfirst_swap_probe.so";
+    for (auto _ : state) {
+        std::filesystem::remove(stamp, ec);
+        timespec start{};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("LD_PRELOAD", probe.c_str(), 1);
+            setenv("PP_FIRST_SWAP_FILE", stamp.c_str(), 1);
+            std::string bin = game_binary();
+            std::string data = "--data";
+            std::string seconds = "--seconds";
+            std::string limit = "5";  // should the probe not load
+            std::vector<char*> argv{bin.data(),     data.data(),  const_cast<char*>(dir.c_str()),
+                                    seconds.data(), limit.data(), nullptr};
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            execv(bin.c_str(), argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        long long sec = 0;
+        long nsec = 0;
+        std::FILE* f = std::fopen(stamp.c_str(), "r");
+        const bool read = f && std::fscanf(f, "%lld %ld", &sec, &nsec) == 2;
+        if (f) {
+            std::fclose(f);
+        }
+        if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the game presented no frame (no display or GL, or the probe did not load)");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(sec - start.tv_sec) +
+                               static_cast<double>(nsec - start.tv_nsec) * 1e-9);
+    }
+    std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_ProcessStartToFirstSwap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     measure_child(state, {"--scene", "0", "--screenshot", "/dev/null", "--at", "0"},

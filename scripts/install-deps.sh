@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game and its tests need, only those missing.
+# Installs the Debian packages the game and its tests need (with --fuzz, the fuzz targets too),
+# only those missing.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libglm-dev libbullet-dev librecast-dev
-  libopenal-dev libsqlite3-dev zlib1g-dev nlohmann-json3-dev libtweeny-dev
+  libopenal-dev libsqlite3-dev libpng-dev nlohmann-json3-dev libtweeny-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   xvfb xauth xdotool libgl1-mesa-dri libglx-mesa0 libegl-mesa0 fonts-dejavu-core
   imagemagick sox
 )
+# The libFuzzer targets (the fuzz preset) build with clang.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

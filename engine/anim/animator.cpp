@@ -391,9 +391,14 @@ void Animator::apply_pose() {
     }
     const float tc = clip->wrap_time(m_time);
     const float tp = prev ? prev->wrap_time(m_prev_time) : 0.0f;
-    // Copy the maps' addresses first: tracks_for may grow m_track_maps.
-    const std::vector<int> cur_tracks = tracks_for(*clip);
-    const std::vector<int> prev_tracks = prev ? tracks_for(*prev) : std::vector<int>{};
+    // Both maps are made before either is held: making one may grow m_track_maps.
+    tracks_for(*clip);
+    if (prev) {
+        tracks_for(*prev);
+    }
+    static const std::vector<int> k_no_tracks;
+    const std::vector<int>& cur_tracks = tracks_for(*clip);
+    const std::vector<int>& prev_tracks = prev ? tracks_for(*prev) : k_no_tracks;
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
         Binding& b = m_bindings[i];
         Quat rot{quat_identity};

@@ -120,11 +120,12 @@ const OpenAlAudioDevice::Buffer* OpenAlAudioDevice::buffer_for(const ClipPtr& cl
         return &it->second;
     }
     float peak = 0.0f;
-    for (const float sample : clip->samples) {
+    const std::vector<float>& samples = clip->pcm();
+    for (const float sample : samples) {
         peak = std::max(peak, std::min(std::abs(sample), 1.0f));
     }
-    std::vector<std::int16_t> pcm(clip->samples.size());
-    std::transform(clip->samples.begin(), clip->samples.end(), pcm.begin(), [](float s) {
+    std::vector<std::int16_t> pcm(samples.size());
+    std::transform(samples.begin(), samples.end(), pcm.begin(), [](float s) {
         return static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
     });
     ALuint buffer = 0;
@@ -245,7 +246,7 @@ void OpenAlAudioDevice::apply_running_state(Voice& v) {
 }
 
 void OpenAlAudioDevice::play(int voice, const ClipPtr& clip, float volume, float pitch, bool loop) {
-    if (!clip || clip->samples.empty() || m_voices.find(voice) == m_voices.end()) {
+    if (!clip || clip->pcm().empty() || m_voices.find(voice) == m_voices.end()) {
         return;
     }
     const Buffer* loaded = buffer_for(clip);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace pp::synth {
 
@@ -32,12 +35,16 @@ float midi(int note) {
     return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f);
 }
 
-ClipPtr render(std::string name, float length, const std::vector<Note>& notes, unsigned noise_seed) {
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::move(name);
-    clip->sample_rate = k_rate;
-    const auto total = static_cast<std::size_t>(std::lround(length * static_cast<float>(k_rate)));
-    clip->samples.assign(total, 0.0f);
+namespace {
+
+std::size_t sample_total(float length) {
+    return static_cast<std::size_t>(std::lround(length * static_cast<float>(k_rate)));
+}
+
+void mix(AudioClip& clip, float length, const std::vector<Note>& notes, unsigned noise_seed) {
+    AudioClip* out = &clip;
+    const std::size_t total = sample_total(length);
+    out->samples.assign(total, 0.0f);
     std::uint32_t noise = noise_seed;
     for (const Note& n : notes) {
         const auto first = static_cast<std::size_t>(std::max(0.0f, n.start) * static_cast<float>(k_rate));
@@ -59,13 +66,50 @@ ClipPtr render(std::string name, float length, const std::vector<Note>& notes, u
             if (n.release > 0.0f && left < n.release) {
                 env = std::min(env, left / n.release);
             }
-            clip->samples[first + i] += n.gain * env * wave_sample(n.wave, phase, noise);
+            out->samples[first + i] += n.gain * env * wave_sample(n.wave, phase, noise);
         }
     }
-    for (float& s : clip->samples) {
+    for (float& s : out->samples) {
         s = std::tanh(s);
     }
+}
+
+}  // namespace
+
+ClipPtr render(std::string name, float length, const std::vector<Note>& notes, unsigned noise_seed) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->sample_rate = k_rate;
+    mix(*clip, length, notes, noise_seed);
     return clip;
+}
+
+std::vector<ClipPtr> render_in_background(std::vector<ClipRecipe> recipes) {
+    struct Job {
+        std::shared_ptr<AudioClip> clip;
+        ClipRecipe recipe;
+        std::promise<void> done;
+    };
+    auto jobs = std::make_shared<std::vector<Job>>();
+    std::vector<ClipPtr> clips;
+    for (ClipRecipe& r : recipes) {
+        auto clip = std::make_shared<AudioClip>();
+        clip->name = r.name;
+        clip->sample_rate = k_rate;
+        clip->pending_count = sample_total(r.length);
+        Job job{clip, std::move(r), {}};
+        clip->pending = job.done.get_future().share();
+        clips.push_back(clip);
+        jobs->push_back(std::move(job));
+    }
+    // The worker owns its jobs; the clips wait on their own promise only.
+    std::thread([jobs] {
+        for (Job& j : *jobs) {
+            mix(*j.clip, j.recipe.length, j.recipe.notes, j.recipe.noise_seed);
+            j.done.set_value();
+        }
+    }).detach();
+    return clips;
 }
 
 }  // namespace pp::synth

@@ -30,4 +30,15 @@ float midi(int note);
 // Mixes the notes into a clip of exactly `length` seconds, soft-limited into [-1, 1].
 ClipPtr render(std::string name, float length, const std::vector<Note>& notes, unsigned noise_seed = 1);
 
+// What render() takes, for clips made later.
+struct ClipRecipe {
+    std::string name;
+    float length = 0.0f;
+    std::vector<Note> notes;
+    unsigned noise_seed = 1;
+};
+// The clips at once, their samples mixed one after another on a worker thread: a clip's length
+// and name are there straight away and its samples equal render()'s. Keeps start-up short.
+std::vector<ClipPtr> render_in_background(std::vector<ClipRecipe> recipes);
+
 }  // namespace pp::synth

@@ -53,7 +53,7 @@ class Component : public Object {
     virtual void on_disable() {}
     virtual void on_destroy() {}
     virtual void on_collision_enter(const Collision&) {}
-    virtual void on_collision_stay(const Collision&) {}
+    virtual void on_collision_stay(const Collision&) { m_no_collision_stay = true; }
     virtual void on_trigger_enter(Collider&) {}
     virtual void on_application_pause(bool /*paused*/) {}
 
@@ -72,6 +72,7 @@ class Component : public Object {
     bool m_no_update = false;
     bool m_no_late_update = false;
     bool m_no_fixed_update = false;
+    bool m_no_collision_stay = false;
     int m_routines = 0;  // routines started by this component that have not ended
 };
 
@@ -86,6 +87,9 @@ class ContactDispatch {
         if (c.is_active_and_enabled())
             c.on_collision_stay(col);
     }
+    // False once the component has shown it does nothing with a lasting contact, so the physics
+    // need not describe one to it.
+    static bool hears_stay(const Component& c) { return !c.m_no_collision_stay; }
     static void trigger_enter(Component& c, Collider& other) {
         if (c.is_active_and_enabled())
             c.on_trigger_enter(other);

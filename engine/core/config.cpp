@@ -1,20 +1,18 @@
 #include "engine/core/config.h"
 
-#include <fstream>
-#include <sstream>
+#include "engine/core/log.h"
+#include "engine/core/read_file.h"
 
 namespace pp {
 
 bool Config::load_file(const std::filesystem::path& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read config file " + path.string();
+    std::string text;
+    if (!read_file_limited(path, k_max_file_bytes, text, error)) {
+        error = "config file: " + error;
         return false;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (!load_text(buffer.str(), error)) {
-        error = path.string() + ": " + error;
+    if (!load_text(text, error)) {
+        error = quote_text(path.string()) + ": " + error;
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,7 +16,11 @@ class Config {
     Config() = default;
     explicit Config(nlohmann::json root) : m_root(std::move(root)) {}
 
-    // Reads a JSON file; on failure returns false and a reason, leaving the config unchanged.
+    // A deployment file is a few kilobytes; anything past this is not one.
+    static constexpr std::size_t k_max_file_bytes = 1024 * 1024;
+
+    // Reads a JSON file of at most k_max_file_bytes; on failure returns false and a reason, leaving the
+    // config unchanged.
     [[nodiscard]] bool load_file(const std::filesystem::path& path, std::string& error);
     // Parses JSON text; on failure returns false and a reason, leaving the config unchanged.
     [[nodiscard]] bool load_text(std::string_view text, std::string& error);

@@ -96,6 +96,7 @@ Engine::~Engine() {
     m_by_type.clear();
     m_start_queue.clear();
     m_objects.clear();
+    m_sorted_systems.reset();
     m_systems.clear();
     m_audio.reset();
     m_settings.reset();
@@ -141,15 +142,13 @@ void Engine::add_system(std::type_index type, std::unique_ptr<EngineSystem> syst
     m_systems.emplace_back(type, std::move(system));
     std::stable_sort(m_systems.begin(), m_systems.end(),
                      [](const auto& a, const auto& b) { return a.second->order() < b.second->order(); });
-}
-
-std::vector<EngineSystem*> Engine::sorted_systems() const {
-    std::vector<EngineSystem*> out;
-    out.reserve(m_systems.size());
+    // Made once per change, so the frame walks the systems without building a list.
+    auto sorted = std::make_shared<std::vector<EngineSystem*>>();
+    sorted->reserve(m_systems.size());
     for (const auto& [t, s] : m_systems) {
-        out.push_back(s.get());
+        sorted->push_back(s.get());
     }
-    return out;
+    m_sorted_systems = std::move(sorted);
 }
 
 // --- objects ------------------------------------------------------------------------------------
@@ -570,7 +569,7 @@ void Engine::perform_scene_load(int build_index) {
     end_batch();
     // Singletons that found a live instance are gone before the first frame.
     flush_destroyed();
-    for (EngineSystem* s : sorted_systems()) {
+    for (const auto held = sorted_systems(); EngineSystem * s : *held) {
         s->scene_loaded(build_index);
     }
 }
@@ -764,7 +763,7 @@ void Engine::frame(double dt) {
         m_input.set_in_fixed_step(true);
         run_pending_starts();
         run_moment(m_fixed_list, &Component::m_no_fixed_update, &Component::fixed_update);
-        for (EngineSystem* s : systems) {
+        for (EngineSystem* s : *systems) {
             s->fixed_step(fixed_delta_time());
         }
         ++m_fixed_steps;
@@ -779,11 +778,11 @@ void Engine::frame(double dt) {
     run_pending_starts();
     run_moment(m_update_list, &Component::m_no_update, &Component::update);
     resume_routines();
-    for (EngineSystem* s : sorted_systems()) {
+    for (const auto held = sorted_systems(); EngineSystem * s : *held) {
         s->frame_update(m_delta);
     }
     run_moment(m_late_list, &Component::m_no_late_update, &Component::late_update);
-    for (EngineSystem* s : sorted_systems()) {
+    for (const auto held = sorted_systems(); EngineSystem * s : *held) {
         s->late_frame(m_delta);
     }
     flush_destroyed();
@@ -792,6 +791,12 @@ void Engine::frame(double dt) {
         m_pending_load.reset();
         perform_scene_load(index);
     }
+    // Settings that a full or failing disk refused are tried again about once a second, so a
+    // short outage loses nothing even when the game writes nothing new.
+    if (m_settings && m_settings->pending_writes() > 0 && m_unscaled_time >= m_next_store_retry) {
+        m_next_store_retry = m_unscaled_time + 1.0;
+        (void)m_settings->retry_pending();
+    }
 }
 
 void Engine::frozen_frame() {
@@ -799,7 +804,7 @@ void Engine::frozen_frame() {
     m_input.begin_frame();
     // What the menu was tapped with must not reach the game's next physics step.
     m_input.consume_fixed_edges();
-    for (EngineSystem* s : sorted_systems()) {
+    for (const auto held = sorted_systems(); EngineSystem * s : *held) {
         if (s->runs_while_frozen()) {
             s->frame_update(0.0f);
         }
@@ -828,7 +833,7 @@ void Engine::simulate(double seconds, double dt) {
 }
 
 void Engine::render() {
-    for (EngineSystem* s : sorted_systems()) {
+    for (const auto held = sorted_systems(); EngineSystem * s : *held) {
         s->render();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -206,7 +207,13 @@ class Engine {
     void compact();
     EngineSystem* find_system_raw(std::type_index type) const;
     void add_system(std::type_index type, std::unique_ptr<EngineSystem> system);
-    std::vector<EngineSystem*> sorted_systems() const;
+    // The systems in order, as they stand when asked: a system created during a loop over them
+    // joins the next loop.
+    std::shared_ptr<const std::vector<EngineSystem*>> sorted_systems() const { return m_sorted_systems; }
+    // The components that a query for T needs to look at: one type's list, every component when
+    // several types match, or none.
+    template <class T>
+    const std::vector<Component*>* lists_of_type() const;
 
     EngineOptions m_options;
     Input m_input;
@@ -241,6 +248,8 @@ class Engine {
     RoutineEntry* m_running_routine = nullptr;
 
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> m_systems;
+    std::shared_ptr<const std::vector<EngineSystem*>> m_sorted_systems =
+        std::make_shared<const std::vector<EngineSystem*>>();
 
     double m_time = 0.0;
     double m_unscaled_time = 0.0;
@@ -258,9 +267,27 @@ class Engine {
     std::vector<std::pair<int, std::function<void(bool)>>> m_pause_listeners;
     int m_next_listener = 1;
     Vec2 m_screen_size{540.0f, 960.0f};
+    double m_next_store_retry = 0.0;
     // The log's clock, readable from a worker thread.
     std::atomic<double> m_log_time{0.0};
 };
+
+template <class T>
+const std::vector<Component*>* Engine::lists_of_type() const {
+    // Every component in one list has the same type, so one test per type finds the lists that
+    // can hold a T; a query then walks those, not every component there is.
+    const std::vector<Component*>* found = nullptr;
+    int matching = 0;
+    for (const auto& [type, list] : m_by_type) {
+        const auto first = std::find_if(list.begin(), list.end(), [](const Component* c) { return c; });
+        if (first != list.end() && dynamic_cast<T*>(*first)) {
+            found = &list;
+            ++matching;
+        }
+    }
+    // Lists of several types are walked together in creation order.
+    return matching > 1 ? &m_components : found;
+}
 
 template <class T>
 T* Engine::find_object_of_type() const {
@@ -272,8 +299,12 @@ T* Engine::find_object_of_type() const {
             }
         }
     }
-    // Base-class queries fall back to a scan.
-    for (Component* c : m_components) {
+    // Base-class queries, or none of the type itself active.
+    const std::vector<Component*>* source = lists_of_type<T>();
+    if (!source) {
+        return nullptr;
+    }
+    for (Component* c : *source) {
         if (!c || !c->game_object().active_in_hierarchy() || c->game_object().is_destroying()) {
             continue;
         }
@@ -287,7 +318,11 @@ T* Engine::find_object_of_type() const {
 template <class T>
 std::vector<T*> Engine::find_objects_of_type() const {
     std::vector<T*> out;
-    for (Component* c : m_components) {
+    const std::vector<Component*>* source = lists_of_type<T>();
+    if (!source) {
+        return out;
+    }
+    for (Component* c : *source) {
         if (!c || !c->game_object().active_in_hierarchy() || c->game_object().is_destroying()) {
             continue;
         }

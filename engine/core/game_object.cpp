@@ -33,6 +33,7 @@ GameObject* GameObject::find(std::string_view name) {
 
 void GameObject::set_layer(int layer) {
     m_layer = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+    Transform::note_edit();
 }
 
 void GameObject::attach(std::unique_ptr<Component> component) {

@@ -27,8 +27,11 @@ class Log {
     void event(std::string_view text) { write(LogLevel::Event, text); }
     void write(LogLevel level, std::string_view text);
 
-    // Prints every line as it is written, in the trace format.
-    void set_trace(std::FILE* out) { m_trace = out; }
+    // Prints every line in the trace format: the lines already kept first (start-up), then each
+    // line as it is written.
+    void set_trace(std::FILE* out);
+    // Prints warnings and errors in the trace format, those already kept first, then as written.
+    void set_console(std::FILE* out);
     // A second place every line goes to as it is written, whole (a session's log file), so a
     // crash loses none of them. Writes the lines kept so far first.
     void set_copy(std::FILE* out);
@@ -51,10 +54,19 @@ class Log {
     mutable std::mutex m_mutex;
     std::vector<LogLine> m_lines;
     std::FILE* m_trace = nullptr;
+    std::FILE* m_console = nullptr;
     std::FILE* m_copy = nullptr;
     std::size_t m_error_count = 0;
     std::function<double()> m_clock;
     static constexpr std::size_t k_max_lines = 200000;
 };
+
+// Text from outside (a file, a command line, a store) made fit for one line of a message: control
+// characters, invalid UTF-8 and invisible or direction-changing characters become escapes
+// (\x0a, \x1b, \u{202e}) and a backslash is doubled. Once the escaped text reaches `max_bytes` the
+// rest is cut and "..." marks it; a `max_bytes` of 0 keeps the whole text.
+std::string escape_text(std::string_view text, std::size_t max_bytes = 0);
+// escape_text in double quotes, cut at 80 bytes: the form in which error messages echo input.
+std::string quote_text(std::string_view text);
 
 }  // namespace pp

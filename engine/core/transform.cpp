@@ -21,6 +21,7 @@ Vec3 Transform::position() const {
 }
 
 void Transform::set_position(const Vec3& world) {
+    ++s_edits;
     if (!m_parent) {
         m_local_position = world;
         return;
@@ -41,6 +42,7 @@ Quat Transform::rotation() const {
 }
 
 void Transform::set_rotation(const Quat& world) {
+    ++s_edits;
     if (!m_parent) {
         m_local_rotation = glm::normalize(world);
         return;
@@ -116,6 +118,7 @@ void Transform::set_parent(GameObject* parent, bool world_position_stays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), m_owner), siblings.end());
     }
     m_parent = parent;
+    ++s_edits;
     if (m_parent) {
         m_parent->transform().m_children.push_back(m_owner);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/math/vec.h"
@@ -18,11 +19,20 @@ class Transform {
     GameObject& game_object() const { return *m_owner; }
 
     const Vec3& local_position() const { return m_local_position; }
-    void set_local_position(const Vec3& p) { m_local_position = p; }
+    void set_local_position(const Vec3& p) {
+        m_local_position = p;
+        ++s_edits;
+    }
     const Quat& local_rotation() const { return m_local_rotation; }
-    void set_local_rotation(const Quat& q) { m_local_rotation = glm::normalize(q); }
+    void set_local_rotation(const Quat& q) {
+        m_local_rotation = glm::normalize(q);
+        ++s_edits;
+    }
     const Vec3& local_scale() const { return m_local_scale; }
-    void set_local_scale(const Vec3& s) { m_local_scale = s; }
+    void set_local_scale(const Vec3& s) {
+        m_local_scale = s;
+        ++s_edits;
+    }
 
     Vec3 position() const;
     void set_position(const Vec3& p);
@@ -66,7 +76,14 @@ class Transform {
     GameObject* root();
     bool is_child_of(const GameObject& ancestor) const;
 
+    // Counts every change to any transform's pose, parent or an object's layer on this thread (an
+    // engine and its objects live on one): a cache of world poses compares it to know whether
+    // anything could have moved since.
+    static std::uint64_t edits() { return s_edits; }
+    static void note_edit() { ++s_edits; }
+
   private:
+    static inline thread_local std::uint64_t s_edits = 0;
     friend class GameObject;
     friend class Engine;
     GameObject* m_owner;

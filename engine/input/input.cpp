@@ -18,13 +18,38 @@ void Input::press(ButtonState& s, bool down) {
     }
 }
 
+void Input::press_key(const std::string& name, bool down) {
+    const auto it = m_keys.find(name);
+    if (it == m_keys.end() && !down) {
+        return;  // releasing a key that is not held changes nothing
+    }
+    ButtonState& k = it != m_keys.end() ? it->second : m_keys[name];
+    if (k.held == down) {
+        return;
+    }
+    press(k, down);
+    m_frame_edges.push_back(name);
+    m_fixed_edges.push_back(name);
+}
+
 void Input::begin_frame() {
     for (auto& b : m_mouse) {
         b.down_frame = b.up_frame = false;
     }
-    for (auto& [name, k] : m_keys) {
+    // Only keys that changed are walked: a key that is neither held nor latched is forgotten, so
+    // the cost of a frame does not grow with every key name ever seen.
+    for (const std::string& name : m_frame_edges) {
+        const auto it = m_keys.find(name);
+        if (it == m_keys.end()) {
+            continue;
+        }
+        ButtonState& k = it->second;
         k.down_frame = k.up_frame = false;
+        if (!k.held && !k.down_fixed && !k.up_fixed) {
+            m_keys.erase(it);
+        }
     }
+    m_frame_edges.clear();
     // Touches that ended last frame are gone; the others stand still until moved.
     m_touches.erase(std::remove_if(m_touches.begin(), m_touches.end(),
                                    [](const Touch& t) { return t.phase == TouchPhase::Ended; }),
@@ -129,7 +154,7 @@ void Input::apply(const InputEvent& e) {
             }
             break;
         case InputEvent::Kind::Key:
-            press(m_keys[e.key], e.down);
+            press_key(e.key, e.down);
             break;
         case InputEvent::Kind::Stick:
             m_stick = Vec2{std::clamp(e.stick.x, -1.0f, 1.0f), std::clamp(e.stick.y, -1.0f, 1.0f)};
@@ -142,9 +167,18 @@ void Input::consume_fixed_edges() {
     for (auto& b : m_mouse) {
         b.down_fixed = b.up_fixed = false;
     }
-    for (auto& [name, k] : m_keys) {
+    for (const std::string& name : m_fixed_edges) {
+        const auto it = m_keys.find(name);
+        if (it == m_keys.end()) {
+            continue;
+        }
+        ButtonState& k = it->second;
         k.down_fixed = k.up_fixed = false;
+        if (!k.held && !k.down_frame && !k.up_frame) {
+            m_keys.erase(it);
+        }
     }
+    m_fixed_edges.clear();
 }
 
 bool Input::mouse_button(int button) const {
@@ -241,8 +275,14 @@ void Input::release_all() {
     for (auto& b : m_mouse) {
         press(b, false);
     }
-    for (auto& [name, k] : m_keys) {
-        press(k, false);
+    std::vector<std::string> held;
+    for (const auto& [name, k] : m_keys) {
+        if (k.held) {
+            held.push_back(name);
+        }
+    }
+    for (const std::string& name : held) {
+        press_key(name, false);
     }
     for (auto& t : m_touches) {
         t.phase = TouchPhase::Ended;

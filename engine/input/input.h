@@ -81,6 +81,10 @@ class Input {
     void set_blocked(bool blocked) { m_blocked = blocked; }
     bool blocked() const { return m_blocked; }
 
+    // Keys the input model keeps track of: those held, and those pressed or released but not yet
+    // seen by a frame and a physics step.
+    std::size_t tracked_key_count() const { return m_keys.size(); }
+
     // Pointer events of this frame, for the user interface to route (in arrival order).
     const std::vector<InputEvent>& frame_pointer_events() const { return m_frame_pointer_events; }
 
@@ -93,6 +97,7 @@ class Input {
         bool up_fixed = false;
     };
     void press(ButtonState& s, bool down);
+    void press_key(const std::string& name, bool down);
     const ButtonState* key_state(std::string_view name) const;
     void apply(const InputEvent& e);
     Touch* find_touch(int finger);
@@ -102,6 +107,9 @@ class Input {
     std::vector<InputEvent> m_frame_pointer_events;
     std::array<ButtonState, 3> m_mouse{};
     std::unordered_map<std::string, ButtonState> m_keys;
+    // Keys whose frame (or physics-step) edges are set, to be cleared by the next frame (step).
+    std::vector<std::string> m_frame_edges;
+    std::vector<std::string> m_fixed_edges;
     std::vector<Touch> m_touches;
     Vec2 m_mouse_position{0.0f};
     Vec2 m_mouse_delta{0.0f};

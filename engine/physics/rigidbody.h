@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/component.h"
+#include "engine/core/transform.h"
 #include "engine/math/vec.h"
 #include "engine/physics/layer_mask.h"
 
@@ -84,7 +85,10 @@ class Rigidbody : public Component {
     // Layers this body passes through: no contact, no push and no report with their colliders,
     // whatever the world's layer rules say. Empty by default.
     LayerMask exclude_layers() const { return m_exclude_layers; }
-    void set_exclude_layers(LayerMask layers) { m_exclude_layers = layers; }
+    void set_exclude_layers(LayerMask layers) {
+        m_exclude_layers = layers;
+        Transform::note_edit();
+    }
 
     // The body's world pose as the simulation holds it.
     Vec3 position() const;

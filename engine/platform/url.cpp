@@ -27,26 +27,6 @@ void log_error(const std::string& text) {
     }
 }
 
-// The address as it may appear in a log line: printable, and short.
-std::string printable(std::string_view s) {
-    std::string out;
-    for (const char ch : s.substr(0, 120)) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7f) {
-            static const char* hex = "0123456789abcdef";
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += ch;
-        }
-    }
-    if (s.size() > 120) {
-        out += "...";
-    }
-    return out;
-}
-
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) {
         return false;
@@ -69,12 +49,25 @@ bool valid_host(std::string_view host) {
                    return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
                });
     }
-    if (host.front() == '.' || host.front() == '-' || host.back() == '-') {
-        return false;
+    // Dot-separated labels of 1 to 63 letters, digits and inner hyphens; one final dot may stand.
+    if (host.back() == '.') {
+        host.remove_suffix(1);
     }
-    return std::all_of(host.begin(), host.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
-    });
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dot = host.find('.', start);
+        const std::string_view label =
+            host.substr(start, dot == std::string_view::npos ? host.npos : dot - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-' ||
+            !std::all_of(label.begin(), label.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; })) {
+            return false;
+        }
+        if (dot == std::string_view::npos) {
+            return true;
+        }
+        start = dot + 1;
+    }
 }
 
 }  // namespace
@@ -98,6 +91,11 @@ bool Url::is_allowed(std::string_view address, std::string* why) {
             return refuse("the address holds spaces, quotes or control characters");
         }
     }
+    // Bytes that are not UTF-8, and characters that show nothing or turn the text around (U+0085,
+    // U+202E ...), would make the address read differently from what is opened.
+    if (escape_text(address) != address) {
+        return refuse("the address holds invisible or direction-changing characters");
+    }
     std::string_view rest;
     if (starts_with_nocase(address, "https://")) {
         rest = address.substr(8);
@@ -120,6 +118,10 @@ bool Url::is_allowed(std::string_view address, std::string* why) {
             })) {
             return refuse("the address has a bad port");
         }
+        const int number = std::stoi(std::string(port));
+        if (number < 1 || number > 65535) {
+            return refuse("the address has a port outside 1 to 65535");
+        }
         host = authority.substr(0, colon);
     }
     if (!valid_host(host)) {
@@ -131,21 +133,21 @@ bool Url::is_allowed(std::string_view address, std::string* why) {
 bool Url::open(std::string_view address) {
     std::string why;
     if (!is_allowed(address, &why)) {
-        log_error("refused to open \"" + printable(address) + "\": " + why);
+        log_error("refused to open \"" + escape_text(address, 120) + "\": " + why);
         return false;
     }
     const std::string a(address);
     UrlState& s = state();
     s.opened.push_back(a);
     if (Engine* e = Engine::current_or_null()) {
-        e->log().event("url " + a);
+        e->log().event("url " + escape_text(a));
     }
     if (!s.opener) {
         return true;  // headless: recorded only
     }
     std::string error;
     if (!s.opener(a, error)) {
-        log_error("cannot open \"" + a + "\": " + error);
+        log_error("cannot open " + quote_text(a) + ": " + error);
         return false;
     }
     return true;

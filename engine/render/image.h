@@ -21,11 +21,12 @@ struct RgbaImage {
     }
 };
 
-// Writes a PNG (uncompressed deflate: larger files, no library needed). False with `error` set
-// when the file cannot be written.
+// Writes an RGBA PNG through libpng. False with `error` set when the file cannot be written.
 [[nodiscard]] bool write_png(const std::filesystem::path& path, const RgbaImage& image,
                              std::string* error = nullptr);
-// Reads back a PNG written by write_png (stored blocks only); empty on anything else.
+// Reads any PNG as 8-bit RGBA through libpng; false with a reason when it is not a readable PNG.
+[[nodiscard]] bool read_png(const std::filesystem::path& path, RgbaImage& image, std::string& error);
+// The same, empty on any failure.
 RgbaImage read_png(const std::filesystem::path& path);
 
 // Reads the bound framebuffer of the current GL context (empty without one).

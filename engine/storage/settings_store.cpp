@@ -21,6 +21,11 @@ std::string timestamp() {
     return buf;
 }
 
+// A path as a message shows it: on one line, whatever the command line gave.
+std::string shown(const std::filesystem::path& p) {
+    return escape_text(p.string(), 400);
+}
+
 // A name beside the store that no file holds yet.
 std::filesystem::path aside_name(const std::filesystem::path& file) {
     const std::string base = file.string() + ".damaged-" + timestamp();
@@ -29,6 +34,23 @@ std::filesystem::path aside_name(const std::filesystem::path& file) {
         candidate = base + "-" + std::to_string(n);
     }
     return candidate;
+}
+
+// A file name as an SQLite URI: the characters a URI gives a meaning to are escaped.
+std::string file_uri(const std::filesystem::path& file) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (const char ch : file.string()) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '%' || c == '?' || c == '#' || c <= 0x20 || c >= 0x7f) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
 }
 
 bool exec(sqlite3* db, const char* sql, std::string& error) {
@@ -55,27 +77,42 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
     const std::filesystem::path file = data_dir / k_file_name;
     std::string error;
     if (ec) {
-        log.error("cannot create the data folder " + data_dir.string() + " (" + ec.message() +
-                  "): settings are kept in memory for this run only");
+        log.error("cannot create the data folder " + shown(data_dir) + " (" + ec.message() +
+                  "): progress is not being saved in this run");
         return store;
     }
-    if (store->open_file(file, error)) {
+    bool damaged = false;
+    if (store->open_file(file, error, damaged)) {
         return store;
     }
     store->close();
-    // A folder we cannot write to, versus a file that is not a valid store.
+    store->m_values.clear();
     const bool file_exists = std::filesystem::exists(file, ec);
     if (!file_exists) {
-        log.error("cannot create the settings store " + file.string() + " (" + error +
-                  "): settings are kept in memory for this run only");
+        log.error("cannot create the settings store " + shown(file) + " (" + error +
+                  "): progress is not being saved in this run");
+        return store;
+    }
+    if (!damaged) {
+        // No space, no permission, an I/O error: the file is fine, so nothing is moved and the
+        // next launch with the cause gone finds the progress.
+        std::string read_error;
+        if (store->read_only_load(file, read_error)) {
+            log.error("the settings store " + shown(file) + " cannot be written (" + error +
+                      "): its settings were read, but progress is not being saved in this run");
+        } else {
+            store->m_values.clear();
+            log.error("the settings store " + shown(file) + " cannot be opened (" + error + "; reading it: " +
+                      read_error + "): the run starts on defaults and progress is not being saved");
+        }
         return store;
     }
     const std::filesystem::path aside = aside_name(file);
     std::filesystem::rename(file, aside, ec);
     if (ec) {
-        log.error("the settings store " + file.string() + " is damaged (" + error +
+        log.error("the settings store " + shown(file) + " is damaged (" + error +
                   ") and cannot be moved aside (" + ec.message() +
-                  "): settings are kept in memory for this run only");
+                  "): progress is not being saved in this run");
         return store;
     }
     // Journal files belong to the damaged store; keep them beside it.
@@ -86,41 +123,58 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
         }
     }
     std::string second_error;
-    if (!store->open_file(file, second_error)) {
+    bool second_damaged = false;
+    if (!store->open_file(file, second_error, second_damaged)) {
         store->close();
-        log.error("the settings store " + file.string() + " was damaged (" + error + ") and was kept as " +
-                  aside.string() + "; a fresh store cannot be created (" + second_error +
-                  "): settings are kept in memory for this run only");
+        store->m_values.clear();
+        log.error("the settings store " + shown(file) + " was damaged (" + error + ") and was kept as " +
+                  shown(aside) + "; a fresh store cannot be created (" + second_error +
+                  "): progress is not being saved in this run");
         return store;
     }
-    log.error("the settings store " + file.string() + " was damaged (" + error + "); it was kept as " +
-              aside.string() + " and a fresh store was started");
+    log.error("the settings store " + shown(file) + " was damaged (" + error + "); it was kept as " +
+              shown(aside) + " and a fresh store was started");
     return store;
 }
 
-bool SettingsStore::open_file(const std::filesystem::path& file, std::string& error) {
+bool SettingsStore::open_file(const std::filesystem::path& file, std::string& error, bool& damaged) {
     m_path = file;
+    damaged = false;
+    // Only SQLite's own verdict makes a file damaged; every other failure is the machine's.
+    auto failed = [&](const std::string& why) {
+        error = why;
+        const int code = m_db ? (sqlite3_errcode(m_db) & 0xff) : SQLITE_NOMEM;
+        damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+        return false;
+    };
     if (sqlite3_open_v2(file.c_str(), &m_db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
-        error = m_db ? sqlite3_errmsg(m_db) : "out of memory";
-        return false;
+        return failed(m_db ? sqlite3_errmsg(m_db) : "out of memory");
     }
     sqlite3_busy_timeout(m_db, 2000);
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        error = "the file is read-only";
+        return false;
+    }
     // Every acknowledged write must survive a crash: WAL with a sync at each commit.
     if (!exec(m_db, "PRAGMA journal_mode=WAL;", error) || !exec(m_db, "PRAGMA synchronous=FULL;", error)) {
-        return false;
+        return failed(error);
     }
     sqlite3_stmt* check = nullptr;
     if (sqlite3_prepare_v2(m_db, "PRAGMA quick_check;", -1, &check, nullptr) != SQLITE_OK) {
-        error = sqlite3_errmsg(m_db);
-        return false;
+        return failed(sqlite3_errmsg(m_db));
     }
     const int rc = sqlite3_step(check);
-    const unsigned char* verdict = rc == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
+    if (rc != SQLITE_ROW) {
+        sqlite3_finalize(check);
+        return failed(sqlite3_errmsg(m_db));
+    }
+    const unsigned char* verdict = sqlite3_column_text(check, 0);
     const bool ok = verdict && std::string(reinterpret_cast<const char*>(verdict)) == "ok";
     if (!ok) {
-        error = verdict ? reinterpret_cast<const char*>(verdict) : sqlite3_errmsg(m_db);
+        error = verdict ? reinterpret_cast<const char*>(verdict) : "the integrity check gave no verdict";
+        damaged = true;
     }
     sqlite3_finalize(check);
     if (!ok) {
@@ -130,10 +184,10 @@ bool SettingsStore::open_file(const std::filesystem::path& file, std::string& er
               "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, "
               "int_value INTEGER, text_value TEXT);",
               error)) {
-        return false;
+        return failed(error);
     }
     if (!load_all(error)) {
-        return false;
+        return failed(error);
     }
     if (sqlite3_prepare_v2(m_db,
                            "INSERT INTO settings (key, int_value, text_value) VALUES (?1, ?2, ?3) "
@@ -142,10 +196,34 @@ bool SettingsStore::open_file(const std::filesystem::path& file, std::string& er
                            -1, &m_upsert, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(m_db, "DELETE FROM settings WHERE key = ?1;", -1, &m_delete, nullptr) !=
             SQLITE_OK) {
-        error = sqlite3_errmsg(m_db);
-        return false;
+        return failed(sqlite3_errmsg(m_db));
     }
     return true;
+}
+
+bool SettingsStore::read_only_load(const std::filesystem::path& file, std::string& error) {
+    const auto attempt = [&](const std::string& name, int flags) {
+        bool ok = sqlite3_open_v2(name.c_str(), &m_db, flags | SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX,
+                                  nullptr) == SQLITE_OK;
+        if (ok) {
+            ok = load_all(error);
+        } else {
+            error = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        }
+        close();
+        return ok;
+    };
+    if (attempt(file.string(), 0)) {
+        return true;
+    }
+    // A WAL store in a folder that takes no new files cannot even be read the usual way. Without a
+    // write-ahead log beside it the file alone holds everything, and SQLite reads it as immutable.
+    std::error_code ec;
+    const std::filesystem::path wal = file.string() + "-wal";
+    if (std::filesystem::exists(wal, ec) && std::filesystem::file_size(wal, ec) > 0) {
+        return false;
+    }
+    return attempt(file_uri(file) + "?immutable=1", SQLITE_OPEN_URI);
 }
 
 bool SettingsStore::load_all(std::string& error) {
@@ -187,39 +265,93 @@ void SettingsStore::close() {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
-    m_values.clear();
 }
 
 SettingsStore::~SettingsStore() {
+    // A last try, so an outage that ended before the exit loses nothing.
+    retry_pending();
     close();
 }
 
-void SettingsStore::report_failure(const char* what) {
-    ++m_failed_writes;
-    if (m_log) {
-        m_log->error(std::string("settings store: ") + what + " failed: " + sqlite3_errmsg(m_db));
+bool SettingsStore::flush(std::string& error) {
+    if (m_pending.empty()) {
+        return true;
     }
+    const bool batch = m_pending.size() > 1;
+    if (batch && !exec(m_db, "BEGIN IMMEDIATE;", error)) {
+        return false;
+    }
+    for (const auto& [key, value] : m_pending) {
+        sqlite3_stmt* stmt = value ? m_upsert : m_delete;
+        sqlite3_reset(stmt);
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (value && value->is_int) {
+            sqlite3_bind_int64(stmt, 2, value->int_value);
+            sqlite3_bind_null(stmt, 3);
+        } else if (value) {
+            sqlite3_bind_null(stmt, 2);
+            sqlite3_bind_text(stmt, 3, value->text.data(), static_cast<int>(value->text.size()),
+                              SQLITE_TRANSIENT);
+        }
+        const bool done = sqlite3_step(stmt) == SQLITE_DONE;
+        if (!done) {
+            error = sqlite3_errmsg(m_db);
+        }
+        sqlite3_reset(stmt);
+        if (!done) {
+            if (batch) {
+                std::string ignored;
+                (void)exec(m_db, "ROLLBACK;", ignored);
+            }
+            return false;
+        }
+    }
+    if (batch && !exec(m_db, "COMMIT;", error)) {
+        std::string ignored;
+        (void)exec(m_db, "ROLLBACK;", ignored);
+        return false;
+    }
+    const std::size_t saved = m_pending.size();
+    m_pending.clear();
+    if (m_outage_reported && m_log) {
+        m_log->info("settings store: writes reach " + shown(m_path) + " again; " + std::to_string(saved) +
+                    " pending change(s) saved");
+    }
+    m_outage_reported = false;
+    return true;
 }
 
-void SettingsStore::write(std::string_view key, const Value& value) {
-    m_values[std::string(key)] = value;
+bool SettingsStore::retry_pending() {
+    if (m_pending.empty()) {
+        return true;
+    }
+    if (!m_db) {
+        return false;
+    }
+    std::string error;
+    return flush(error);
+}
+
+void SettingsStore::commit(std::string_view key, std::optional<Value> value) {
     if (!m_db) {
         return;
     }
-    sqlite3_reset(m_upsert);
-    sqlite3_bind_text(m_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (value.is_int) {
-        sqlite3_bind_int64(m_upsert, 2, value.int_value);
-        sqlite3_bind_null(m_upsert, 3);
-    } else {
-        sqlite3_bind_null(m_upsert, 2);
-        sqlite3_bind_text(m_upsert, 3, value.text.data(), static_cast<int>(value.text.size()),
-                          SQLITE_TRANSIENT);
+    m_pending.insert_or_assign(std::string(key), std::move(value));
+    std::string error;
+    if (flush(error)) {
+        return;
     }
-    if (sqlite3_step(m_upsert) != SQLITE_DONE) {
-        report_failure("a write");
+    ++m_failed_writes;
+    if (!m_outage_reported && m_log) {
+        m_log->error("settings store " + shown(m_path) + ": a write failed (" + error +
+                     "): the new value is kept in memory and written again when the store takes writes");
     }
-    sqlite3_reset(m_upsert);
+    m_outage_reported = true;
+}
+
+void SettingsStore::write(std::string_view key, const Value& value) {
+    m_values.insert_or_assign(std::string(key), value);
+    commit(key, value);
 }
 
 void SettingsStore::erase(std::string_view key) {
@@ -227,15 +359,7 @@ void SettingsStore::erase(std::string_view key) {
     if (it != m_values.end()) {
         m_values.erase(it);
     }
-    if (!m_db) {
-        return;
-    }
-    sqlite3_reset(m_delete);
-    sqlite3_bind_text(m_delete, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(m_delete) != SQLITE_DONE) {
-        report_failure("a delete");
-    }
-    sqlite3_reset(m_delete);
+    commit(key, std::nullopt);
 }
 
 std::int32_t SettingsStore::get_int(std::string_view key) const {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,8 +19,11 @@ class Log;
 
 // The persistent settings: 32-bit integers and strings by key, in one SQLite file under the data
 // folder. A key never written reads as 0 (or ""); every write is durable when the call returns.
-// A damaged file is set aside and a fresh store started; an unwritable folder gives an in-memory
-// store. Either way one error line says what happened.
+// Only a file that SQLite finds is not a store, or is corrupt, is set aside (kept beside, never
+// deleted) and a fresh store started. Any other failure to open (a full disk, a read-only folder,
+// an I/O error) moves no file: what can be read is loaded, read-only if need be, and the run goes
+// on in memory. A write that fails during a run stays pending and is written again once the store
+// takes writes again. Each case gives one error line saying what happened and why.
 class SettingsStore {
   public:
     static constexpr const char* k_file_name = "settings.sqlite3";
@@ -46,8 +50,13 @@ class SettingsStore {
     // True when writes reach a file (not the in-memory fallback).
     bool persistent() const { return m_db != nullptr; }
     const std::filesystem::path& path() const { return m_path; }
-    // Writes that failed at the database (each also logged once as an error line).
+    // Writes that failed at the database. The first failure of an outage is logged as an error line.
     int failed_writes() const { return m_failed_writes; }
+    // Writes kept in memory that the file does not hold yet.
+    std::size_t pending_writes() const { return m_pending.size(); }
+    // Tries the pending writes again (the engine calls this now and then; every write does too).
+    // True when nothing is pending any more.
+    bool retry_pending();
 
   private:
     struct Value {
@@ -56,20 +65,30 @@ class SettingsStore {
         std::string text;
     };
     SettingsStore() = default;
-    [[nodiscard]] bool open_file(const std::filesystem::path& file, std::string& error);
+    // Opens the file for writing; on failure `damaged` tells a file that is not a valid store from
+    // one that cannot be opened for another reason.
+    [[nodiscard]] bool open_file(const std::filesystem::path& file, std::string& error, bool& damaged);
+    // Loads what a file holds without writing anything beside it.
+    [[nodiscard]] bool read_only_load(const std::filesystem::path& file, std::string& error);
     [[nodiscard]] bool load_all(std::string& error);
     void close();
     void write(std::string_view key, const Value& value);
     void erase(std::string_view key);
-    void report_failure(const char* what);
+    // Queues a change (no value: a delete) and writes what is pending; an outage is logged once.
+    void commit(std::string_view key, std::optional<Value> value);
+    // Writes every pending change in one transaction; false, leaving them pending, on failure.
+    bool flush(std::string& error);
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_upsert = nullptr;
     sqlite3_stmt* m_delete = nullptr;
     std::filesystem::path m_path;
     std::map<std::string, Value, std::less<>> m_values;  // mirror of the file, for reads
+    // Changes the file does not hold yet (no value: a delete), written in key order.
+    std::map<std::string, std::optional<Value>, std::less<>> m_pending;
     Log* m_log = nullptr;
     int m_failed_writes = 0;
+    bool m_outage_reported = false;
 };
 
 }  // namespace pp

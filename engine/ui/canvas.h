@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/math/vec.h"
 
@@ -16,9 +18,19 @@ class Canvas : public Component {
 
     // Screen pixels per reference unit for a window of `screen` pixels.
     float scale_factor(const Vec2& screen) const;
+    // Counts up as canvases are made, so the ones of equal sort order keep their creation order.
+    std::uint64_t creation() const { return m_creation; }
+
+    ~Canvas() override;
 
   protected:
     void awake() override;
+    void on_enable() override;
+    void on_disable() override;
+
+  private:
+    std::uint64_t m_creation = 0;
+    bool m_registered = false;
 };
 
 }  // namespace pp

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 
 namespace pp {
 
@@ -70,13 +71,16 @@ std::vector<UiElement> collect_ui_elements(const Engine& engine) {
 
 std::vector<UiElement> collect_ui_elements(const Engine& engine, const Vec2& screen) {
     std::vector<Canvas*> canvases;
-    for (Canvas* c : engine.find_objects_of_type<Canvas>()) {
-        if (c->enabled() && !has_canvas_ancestor(c->game_object())) {
-            canvases.push_back(c);
+    if (const UiSystem* ui = engine.find_system<UiSystem>()) {
+        for (Canvas* c : ui->canvases()) {
+            if (!c->game_object().is_destroying() && !has_canvas_ancestor(c->game_object())) {
+                canvases.push_back(c);
+            }
         }
     }
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
+    std::sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sort_order != b->sort_order ? a->sort_order < b->sort_order : a->creation() < b->creation();
+    });
     std::vector<UiElement> out;
     const UiRect screen_rect{Vec2{0.0f}, screen};
     for (Canvas* c : canvases) {

@@ -33,6 +33,16 @@ bool UiSystem::takes_pointer(const GameObject& g) {
     return t && t->enabled() && t->raycast_target;
 }
 
+void UiSystem::add_canvas(Canvas& c) {
+    if (std::find(m_canvases.begin(), m_canvases.end(), &c) == m_canvases.end()) {
+        m_canvases.push_back(&c);
+    }
+}
+
+void UiSystem::remove_canvas(Canvas& c) {
+    m_canvases.erase(std::remove(m_canvases.begin(), m_canvases.end(), &c), m_canvases.end());
+}
+
 GameObject* UiSystem::hit_in(const std::vector<UiElement>& elements, const Vec2& p) const {
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
         if (it->rect.contains(p) && takes_pointer(*it->object)) {

@@ -30,6 +30,11 @@ class UiSystem : public EngineSystem {
 
     // Every active element of every active canvas, in drawing order.
     std::vector<UiElement> elements() const { return collect_ui_elements(m_engine); }
+    // The canvases enabled on active objects, kept as they are enabled and disabled so that a
+    // frame's layout need not search every component for them.
+    const std::vector<Canvas*>& canvases() const { return m_canvases; }
+    void add_canvas(Canvas& c);
+    void remove_canvas(Canvas& c);
     // The topmost element at `p` that takes pointer events, or null.
     GameObject* hit_test(const Vec2& p) const;
     // The object that would handle a pointer going down at `p`, or null.
@@ -46,6 +51,7 @@ class UiSystem : public EngineSystem {
 
     Engine& m_engine;
     std::unordered_map<int, Ref<GameObject>> m_pressed;  // by pointer id
+    std::vector<Canvas*> m_canvases;
 };
 
 }  // namespace pp

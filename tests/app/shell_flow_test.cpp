@@ -95,7 +95,10 @@ TEST_P(ShellBootStored, LeadsToTheLevelsSceneWithThreeTries) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShellBootStored,
                          ::testing::Values(StoredLevel{3, "# scene 4 glassbridge", 3},
-                                           StoredLevel{7, "# scene 1 redlight", 0}));
+                                           StoredLevel{7, "# scene 1 redlight", 0}),
+                         [](const ::testing::TestParamInfo<StoredLevel>& p) {
+                             return "StoredLevel" + std::to_string(p.param.level);
+                         });
 
 // --- level flow ---------------------------------------------------------------------------------
 

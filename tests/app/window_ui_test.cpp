@@ -161,6 +161,56 @@ TEST_F(WindowUiTest, PanelsFillsAndLabelsAppearWhereTheirRectanglesSay) {
     EXPECT_TRUE(near(at(hidden, 160, 720), black)) << "a hidden panel is not drawn";
 }
 
+// Each kind of quad has a program of its own: a ring (an outlined ellipse), a gauge filled from
+// the bottom and an outlined rounded box between two plain ones each draw their own shape, and
+// the quads keep their order across the changes of program.
+TEST_F(WindowUiTest, RingsGaugesAndOutlinesDrawTheirShapesInOrder) {
+    engine->begin_batch();
+    GameObject& c = engine->create_object("canvas");
+    c.add_component<Canvas>();
+    // A ring 200 pixels across around (135, 720), 20 pixels thick.
+    Image& ring = image(c, "ring", Vec2{0.25f, 0.75f}, Vec2{0.25f, 0.75f}, Vec2{400, 400}, Color{1, 0, 0, 1});
+    ring.ellipse = true;
+    ring.outline_width = 40.0f;
+    // A gauge 100 × 200 pixels around (405, 720), a quarter full from the bottom.
+    Image& gauge =
+        image(c, "gauge", Vec2{0.75f, 0.75f}, Vec2{0.75f, 0.75f}, Vec2{200, 400}, Color{0, 1, 0, 1});
+    gauge.fill_method = FillMethod::Vertical;
+    gauge.set_fill_amount(0.25f);
+    // A blue box 300 × 100 pixels around (270, 288), a white rounded border 10 pixels wide over
+    // it, and a red square 20 pixels across over both.
+    image(c, "box", Vec2{0.5f, 0.3f}, Vec2{0.5f, 0.3f}, Vec2{600, 200}, Color{0, 0, 1, 1});
+    Image& border = image(c, "border", Vec2{0.5f, 0.3f}, Vec2{0.5f, 0.3f}, Vec2{600, 200}, Color{1, 1, 1, 1});
+    border.corner_radius = 40.0f;
+    border.outline_width = 20.0f;
+    image(c, "square", Vec2{0.5f, 0.3f}, Vec2{0.5f, 0.3f}, Vec2{40, 40}, Color{1, 0, 0, 1});
+    engine->end_batch();
+
+    const Picture pic = draw("ui_kinds");
+    const Rgb black{0, 0, 0};
+    const struct {
+        int x;
+        int y;
+        Rgb want;
+        const char* what;
+    } cases[] = {
+        {225, 720, {255, 0, 0}, "in the ring"},
+        {135, 720, black, "the ring's middle shows through"},
+        {245, 720, black, "outside the ring"},
+        {405, 640, {0, 255, 0}, "the gauge's filled bottom"},
+        {405, 760, black, "the gauge's empty top"},
+        {270, 288, {255, 0, 0}, "the square over the box and the border"},
+        {200, 288, {0, 0, 255}, "the box inside its border"},
+        {123, 288, {255, 255, 255}, "the border over the box's edge"},
+        {270, 342, black, "above the box"},
+    };
+    for (const auto& k : cases) {
+        const Rgb got = at(pic, k.x, k.y);
+        EXPECT_TRUE(near(got, k.want)) << k.what << " at (" << k.x << ", " << k.y << "): " << int{got.r}
+                                       << ' ' << int{got.g} << ' ' << int{got.b};
+    }
+}
+
 TEST_F(WindowUiTest, PressedButtonsAreDarkerAndSticksShowTheirKnob) {
     Button* pressed = nullptr;
     Joystick* stick = nullptr;

@@ -203,6 +203,24 @@ struct LitUniforms {
     }
 };
 
+// Uniform locations of an outline program.
+struct OutlineUniforms {
+    GLint view_proj = -1;
+    GLint viewport = -1;
+    GLint skinned = -1;
+    GLint bones = -1;
+    GLint outline = -1;
+    GLint width = -1;
+    void find(GLuint p) {
+        view_proj = glGetUniformLocation(p, "u_view_proj");
+        viewport = glGetUniformLocation(p, "u_viewport");
+        skinned = glGetUniformLocation(p, "u_skinned");
+        bones = glGetUniformLocation(p, "u_bones");
+        outline = glGetUniformLocation(p, "u_outline");
+        width = glGetUniformLocation(p, "u_outline_width");
+    }
+};
+
 class GlRenderer final : public RenderBackend {
   public:
     explicit GlRenderer(Log& log) : m_log(log) {}
@@ -238,8 +256,13 @@ class GlRenderer final : public RenderBackend {
         if (!m_lit || !m_skin || !m_shadow || !m_outline || !m_skin_outline || !m_upscale) {
             return false;
         }
+        // Looked up once: a lookup is a string search in the driver, every frame otherwise.
         m_lit_u.find(m_lit);
         m_skin_u.find(m_skin);
+        m_outline_u.find(m_outline);
+        m_skin_outline_u.find(m_skin_outline);
+        m_shadow_view_proj = glGetUniformLocation(m_shadow, "u_view_proj");
+        m_upscale_world = glGetUniformLocation(m_upscale, "u_world");
         glGenBuffers(1, &m_instance_vbo);
         glGenBuffers(1, &m_skin_instance_vbo);
         glGenBuffers(1, &m_bone_buffer);
@@ -313,8 +336,7 @@ class GlRenderer final : public RenderBackend {
 
         if (!list.shadows.empty()) {
             glUseProgram(m_shadow);
-            glUniformMatrix4fv(glGetUniformLocation(m_shadow, "u_view_proj"), 1, GL_FALSE,
-                               glm::value_ptr(view_proj));
+            glUniformMatrix4fv(m_shadow_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
@@ -360,7 +382,7 @@ class GlRenderer final : public RenderBackend {
             glDisable(GL_SCISSOR_TEST);
             glDepthMask(GL_FALSE);
             glUseProgram(m_upscale);
-            glUniform1i(glGetUniformLocation(m_upscale, "u_world"), 0);
+            glUniform1i(m_upscale_world, 0);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, m_world_color);
             glBindVertexArray(m_empty_vao);
@@ -497,15 +519,26 @@ class GlRenderer final : public RenderBackend {
         ++batches.back().count;
     }
 
-    static void stream(GLenum target, GLuint buffer, const void* data, std::size_t bytes,
-                       std::size_t& capacity) {
+    // A stream buffer's storage and when it was last written.
+    struct Stream {
+        std::size_t capacity = 0;
+        std::uint64_t written = ~std::uint64_t{0};
+    };
+
+    void stream(GLenum target, GLuint buffer, const void* data, std::size_t bytes, Stream& s) {
         glBindBuffer(target, buffer);
-        if (bytes > capacity) {
-            capacity = std::max(bytes, capacity * 2);
+        // The window finishes each frame before the next begins, so the first write of a frame
+        // goes into the storage it has. New storage (which a software driver allocates and the
+        // kernel zeroes, page by page) only when the buffer grows or an earlier view of this
+        // frame still reads it.
+        const bool grow = bytes > s.capacity || s.capacity == 0;
+        if (grow || s.written == m_frame) {
+            if (grow) {
+                s.capacity = std::max({bytes, s.capacity * 2, std::size_t{16}});
+            }
+            glBufferData(target, static_cast<GLsizeiptr>(s.capacity), nullptr, GL_STREAM_DRAW);
         }
-        // Orphan the old storage so the driver need not wait for the last frame's draws.
-        glBufferData(target, static_cast<GLsizeiptr>(std::max<std::size_t>(capacity, 16)), nullptr,
-                     GL_STREAM_DRAW);
+        s.written = m_frame;
         if (bytes > 0) {
             glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
         }
@@ -513,12 +546,12 @@ class GlRenderer final : public RenderBackend {
 
     void upload() {
         stream(GL_ARRAY_BUFFER, m_instance_vbo, m_instances.data(), m_instances.size() * sizeof(Instance),
-               m_instance_capacity);
+               m_instance_stream);
         if (!m_skin_instances.empty()) {
             stream(GL_ARRAY_BUFFER, m_skin_instance_vbo, m_skin_instances.data(),
-                   m_skin_instances.size() * sizeof(SkinInstance), m_skin_instance_capacity);
+                   m_skin_instances.size() * sizeof(SkinInstance), m_skin_instance_stream);
             stream(GL_TEXTURE_BUFFER, m_bone_buffer, m_texels.data(), m_texels.size() * sizeof(Vec4),
-                   m_bone_capacity);
+                   m_bone_stream);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_BUFFER, m_bone_texture);
             glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, m_bone_buffer);
@@ -633,12 +666,12 @@ class GlRenderer final : public RenderBackend {
             glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         }
         for (const GLuint p : {m_outline, m_skin_outline}) {
+            const OutlineUniforms& u = p == m_skin_outline ? m_skin_outline_u : m_outline_u;
             glUseProgram(p);
-            glUniformMatrix4fv(glGetUniformLocation(p, "u_view_proj"), 1, GL_FALSE,
-                               glm::value_ptr(view_proj));
-            glUniform2f(glGetUniformLocation(p, "u_viewport"), cam.viewport.x, cam.viewport.y);
-            glUniform1i(glGetUniformLocation(p, "u_skinned"), p == m_skin_outline ? 1 : 0);
-            glUniform1i(glGetUniformLocation(p, "u_bones"), 0);
+            glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+            glUniform2f(u.viewport, cam.viewport.x, cam.viewport.y);
+            glUniform1i(u.skinned, p == m_skin_outline ? 1 : 0);
+            glUniform1i(u.bones, 0);
         }
         glUseProgram(m_outline);
         draw_batches(m_outline_batches, false);
@@ -647,9 +680,8 @@ class GlRenderer final : public RenderBackend {
             if (o.skinned < 0) {
                 continue;
             }
-            glUniform4f(glGetUniformLocation(m_skin_outline, "u_outline"), o.color.r, o.color.g, o.color.b,
-                        o.color.a);
-            glUniform1f(glGetUniformLocation(m_skin_outline, "u_outline_width"), o.width);
+            glUniform4f(m_skin_outline_u.outline, o.color.r, o.color.g, o.color.b, o.color.a);
+            glUniform1f(m_skin_outline_u.width, o.width);
             draw_batch(Batch{o.mesh, false, m_skin_instance_of[static_cast<std::size_t>(o.skinned)], 1},
                        true);
         }
@@ -781,13 +813,17 @@ class GlRenderer final : public RenderBackend {
     GLuint m_skin_outline = 0;
     LitUniforms m_lit_u;
     LitUniforms m_skin_u;
+    OutlineUniforms m_outline_u;
+    OutlineUniforms m_skin_outline_u;
+    GLint m_shadow_view_proj = -1;
+    GLint m_upscale_world = -1;
     GLuint m_instance_vbo = 0;
     GLuint m_skin_instance_vbo = 0;
     GLuint m_bone_buffer = 0;
     GLuint m_bone_texture = 0;
-    std::size_t m_instance_capacity = 0;
-    std::size_t m_skin_instance_capacity = 0;
-    std::size_t m_bone_capacity = 0;
+    Stream m_instance_stream;
+    Stream m_skin_instance_stream;
+    Stream m_bone_stream;
     std::unordered_map<std::uint64_t, GpuMesh> m_meshes;
     std::vector<Instance> m_instances;
     std::vector<SkinInstance> m_skin_instances;

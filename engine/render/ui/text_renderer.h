@@ -38,6 +38,9 @@ class TextRenderer {
     bool ready() const { return m_ready; }
     // Pieces of a block, wrapped at spaces to its width and aligned in its rectangle.
     const std::vector<TextPiece>& layout(const UiTextBlock& block);
+    // The same pieces placed at the block's rectangle's rounded minimum instead of on screen, so
+    // that a frame can draw a label it laid out before without copying it.
+    const std::vector<TextPiece>& pieces(const UiTextBlock& block);
     // Width and height in pixels of a string in one style.
     Vec2 measure(const std::string& text, int px, bool bold);
 
@@ -55,7 +58,28 @@ class TextRenderer {
 
   private:
     _TTF_Font* font(int px, bool bold, int outline);
-    std::string layout_key(const UiTextBlock& block) const;
+    std::vector<TextPiece> lay_out(const UiTextBlock& block);
+
+    // What a layout depends on. Looked up with the block itself, so a frame that finds its
+    // labels laid out already builds no key.
+    struct LayoutKey {
+        std::vector<TextRun> runs;
+        int width = 0;
+        int height = 0;
+        int align = 0;
+        int vertical_align = 0;
+    };
+    struct LayoutHash {
+        using is_transparent = void;
+        std::size_t operator()(const LayoutKey& k) const;
+        std::size_t operator()(const UiTextBlock& b) const;
+    };
+    struct LayoutEqual {
+        using is_transparent = void;
+        bool operator()(const LayoutKey& a, const LayoutKey& b) const;
+        bool operator()(const LayoutKey& a, const UiTextBlock& b) const;
+        bool operator()(const UiTextBlock& a, const LayoutKey& b) const { return (*this)(b, a); }
+    };
 
     Log& m_log;
     bool m_ready = false;
@@ -67,7 +91,7 @@ class TextRenderer {
         std::vector<TextPiece> pieces;  // relative to the block's rectangle minimum
         std::uint64_t used = 0;
     };
-    std::unordered_map<std::string, CachedLayout> m_layouts;
+    std::unordered_map<LayoutKey, CachedLayout, LayoutHash, LayoutEqual> m_layouts;
     std::vector<TextPiece> m_placed;
     std::uint64_t m_frame = 0;
 };

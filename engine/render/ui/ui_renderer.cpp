@@ -4,8 +4,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 
 #include "engine/render/signal_palette.h"
 #include "engine/render/ui/text_renderer.h"
@@ -38,8 +40,11 @@ void main() {
 )";
 
 // Shapes are signed distances in pixels, so edges stay smooth at any size; fills cut by the
-// element's own coordinates, so a bar empties from its origin side.
-const char* const k_fragment_shader = R"(#version 330 core
+// element's own coordinates, so a bar empties from its origin side. A software rasteriser runs
+// every branch of a shader for every pixel, so each kind of quad gets a program of its own with
+// only its own part (SHAPE 0 rectangle, 1 ellipse, 2 text; OUTLINE; FILL 0 none, 1 a bar, 3 a
+// clock); the sums are the same in each, so the pictures do not change.
+const char* const k_fragment_shader = R"(
 in vec2 v_uv;
 in vec4 v_color;
 in vec2 v_size;
@@ -50,50 +55,53 @@ out vec4 o_color;
 const float PI = 3.14159265358979;
 void main() {
     vec4 c = v_color;
-    int shape = int(v_shape.y + 0.5);
-    if (shape == 2) {
-        c.a *= texture(u_tex, vec2(v_uv.x, 1.0 - v_uv.y)).r;
-    } else {
-        vec2 p = v_uv * v_size;
-        vec2 h = v_size * 0.5;
-        float d;
-        if (shape == 1) {
-            vec2 q = (p - h) / max(h, vec2(0.001));
-            d = (length(q) - 1.0) * min(h.x, h.y);
-        } else {
-            float r = min(v_shape.x, min(h.x, h.y));
-            vec2 q = abs(p - h) - (h - vec2(r));
-            d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        }
-        float cover = clamp(0.5 - d, 0.0, 1.0);
-        if (v_shape.z > 0.0) {
-            cover *= clamp(0.5 + d + v_shape.z, 0.0, 1.0);
-        }
-        c.a *= cover;
-    }
+#if SHAPE == 2
+    c.a *= texture(u_tex, vec2(v_uv.x, 1.0 - v_uv.y)).r;
+#else
+    vec2 p = v_uv * v_size;
+    vec2 h = v_size * 0.5;
+    float d;
+#if SHAPE == 1
+    vec2 q = (p - h) / max(h, vec2(0.001));
+    d = (length(q) - 1.0) * min(h.x, h.y);
+#else
+    float r = min(v_shape.x, min(h.x, h.y));
+    vec2 q = abs(p - h) - (h - vec2(r));
+    d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+#endif
+    float cover = clamp(0.5 - d, 0.0, 1.0);
+#if OUTLINE
+    cover *= clamp(0.5 + d + v_shape.z, 0.0, 1.0);
+#endif
+    c.a *= cover;
+#endif
+#if FILL == 1
     int method = int(v_fill.x + 0.5);
     float amount = v_fill.y;
     bool flip = v_fill.z > 0.5;
     if (method == 1) {
         if ((flip ? 1.0 - v_uv.x : v_uv.x) > amount) discard;
-    } else if (method == 2) {
+    } else {
         if ((flip ? 1.0 - v_uv.y : v_uv.y) > amount) discard;
-    } else if (method == 3) {
-        vec2 q = v_uv - 0.5;
-        if (flip) q = -q;
-        float a = atan(q.x, q.y);
-        if (v_fill.w < 0.5) a = -a;
-        float t = fract(a / (2.0 * PI) + 1.0);
-        if (t > amount) discard;
     }
+#elif FILL == 3
+    float amount = v_fill.y;
+    vec2 q3 = v_uv - 0.5;
+    if (v_fill.z > 0.5) q3 = -q3;
+    float a = atan(q3.x, q3.y);
+    if (v_fill.w < 0.5) a = -a;
+    float t = fract(a / (2.0 * PI) + 1.0);
+    if (t > amount) discard;
+#endif
     if (c.a <= 0.0) discard;
     o_color = c;
 }
 )";
 
-GLuint compile(GLenum type, const char* source, std::string& log) {
+GLuint compile(GLenum type, const char* head, const char* source, std::string& log) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[] = {head, source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -126,31 +134,12 @@ bool UiRenderer::init_gl() {
     if (m_gl_failed || !SDL_GL_GetCurrentContext()) {
         return false;
     }
-    std::string log;
-    const GLuint vs = compile(GL_VERTEX_SHADER, k_vertex_shader, log);
-    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, k_fragment_shader, log) : 0;
-    if (!vs || !fs) {
-        m_engine.log().error("the user-interface shader does not compile: " + log);
+    // The plain rectangle is made now, so a shader that does not build shows at once; the other
+    // kinds when first drawn.
+    if (!program(0)) {
         m_gl_failed = true;
         return false;
     }
-    m_program = glCreateProgram();
-    glAttachShader(m_program, vs);
-    glAttachShader(m_program, fs);
-    glLinkProgram(m_program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char buf[1024];
-        glGetProgramInfoLog(m_program, sizeof buf, nullptr, buf);
-        m_engine.log().error(std::string("the user-interface shader does not link: ") + buf);
-        m_gl_failed = true;
-        return false;
-    }
-    m_u_screen = glGetUniformLocation(m_program, "u_screen");
-    m_u_tex = glGetUniformLocation(m_program, "u_tex");
     glGenVertexArrays(1, &m_vao);
     glGenBuffers(1, &m_vbo);
     glBindVertexArray(m_vao);
@@ -179,6 +168,56 @@ bool UiRenderer::init_gl() {
     return true;
 }
 
+int UiRenderer::variant(float shape, float outline, const UiQuad* fill) {
+    int f = 0;
+    if (fill && fill->fill_method != FillMethod::None) {
+        f = static_cast<int>(fill->fill_method) == 3 ? 2 : 1;
+    }
+    return static_cast<int>(shape) * 6 + (outline > 0.0f && shape != k_shape_text ? 3 : 0) + f;
+}
+
+const UiRenderer::Program* UiRenderer::program(int v) {
+    Program& p = m_programs[static_cast<std::size_t>(v)];
+    if (p.id || p.failed) {
+        return p.id ? &p : nullptr;
+    }
+    char head[96];
+    std::snprintf(head, sizeof head,
+                  "#version 330 core\n#define SHAPE %d\n#define OUTLINE %d\n#define FILL %d\n", v / 6,
+                  (v / 3) % 2, v % 3 == 2 ? 3 : v % 3);
+    std::string log;
+    const GLuint vs = compile(GL_VERTEX_SHADER, "", k_vertex_shader, log);
+    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, head, k_fragment_shader, log) : 0;
+    if (!vs || !fs) {
+        if (vs) {
+            glDeleteShader(vs);
+        }
+        m_engine.log().error("the user-interface shader does not compile: " + log);
+        p.failed = true;
+        return nullptr;
+    }
+    const GLuint id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[1024];
+        glGetProgramInfoLog(id, sizeof buf, nullptr, buf);
+        m_engine.log().error(std::string("the user-interface shader does not link: ") + buf);
+        glDeleteProgram(id);
+        p.failed = true;
+        return nullptr;
+    }
+    p.id = id;
+    p.u_screen = glGetUniformLocation(id, "u_screen");
+    p.u_tex = glGetUniformLocation(id, "u_tex");
+    return &p;
+}
+
 void UiRenderer::release_gl() {
     // GL objects can only go while their context is current; without one they went with it.
     if (m_gl_ready && SDL_GL_GetCurrentContext()) {
@@ -188,8 +227,12 @@ void UiRenderer::release_gl() {
         glDeleteTextures(1, &m_white);
         glDeleteBuffers(1, &m_vbo);
         glDeleteVertexArrays(1, &m_vao);
-        glDeleteProgram(m_program);
+        for (Program& p : m_programs) {
+            glDeleteProgram(p.id);
+        }
     }
+    m_programs = {};
+    m_vbo_capacity = 0;
     m_textures.clear();
     m_text.reset();
     m_gl_ready = false;
@@ -197,8 +240,9 @@ void UiRenderer::release_gl() {
 
 void UiRenderer::add_quad(const UiRect& r, const Color& c, float shape, float radius, float outline,
                           const UiQuad* fill, unsigned texture) {
-    if (m_batches.empty() || m_batches.back().texture != texture) {
-        m_batches.push_back(Batch{texture, static_cast<int>(m_vertices.size()), 0});
+    const int kind = variant(shape, outline, fill);
+    if (m_batches.empty() || m_batches.back().texture != texture || m_batches.back().variant != kind) {
+        m_batches.push_back(Batch{texture, kind, static_cast<int>(m_vertices.size()), 0});
     }
     const Vec2 size = r.size();
     Vertex base{};
@@ -234,13 +278,16 @@ void UiRenderer::add_quad(const UiRect& r, const Color& c, float shape, float ra
     m_batches.back().count += 6;
 }
 
+std::size_t UiRenderer::GlyphHash::operator()(const GlyphKeyView& k) const {
+    std::size_t h = std::hash<std::string_view>{}(k.text);
+    h ^=
+        (static_cast<std::size_t>(k.px) * 4 + (k.bold ? 2 : 0) + static_cast<std::size_t>(k.outline) * 1024) +
+        0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
 const UiRenderer::GlyphTexture* UiRenderer::glyphs(const std::string& text, int px, bool bold, int outline) {
-    std::string key = text;
-    key += '\x1f';
-    key += std::to_string(px);
-    key += bold ? 'b' : 'r';
-    key += std::to_string(outline);
-    auto it = m_textures.find(key);
+    auto it = m_textures.find(GlyphKeyView{text, px, bold, outline});
     if (it == m_textures.end()) {
         TextRenderer::Picture pic;
         if (!m_text->rasterise(text, px, bold, outline, pic)) {
@@ -258,7 +305,7 @@ const UiRenderer::GlyphTexture* UiRenderer::glyphs(const std::string& text, int 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        it = m_textures.emplace(std::move(key), t).first;
+        it = m_textures.emplace(GlyphKey{text, px, bold, outline}, t).first;
     }
     it->second.used = m_frame;
     return &it->second;
@@ -300,10 +347,12 @@ void UiRenderer::render() {
         }
         const UiTextBlock& block = m_list.texts[static_cast<std::size_t>(item.text)];
         const int outline = static_cast<int>(std::lround(block.outline_width));
-        for (const TextPiece& p : m_text->layout(block)) {
+        const Vec2 at = glm::round(block.rect.min);
+        for (const TextPiece& p : m_text->pieces(block)) {
+            const Vec2 origin = p.origin + at;
             if (outline > 0 && block.outline_color.a > 0.0f) {
                 if (const GlyphTexture* t = glyphs(p.text, p.style.size, p.style.bold, outline)) {
-                    const Vec2 o = p.origin - Vec2{static_cast<float>(outline)};
+                    const Vec2 o = origin - Vec2{static_cast<float>(outline)};
                     Color c = block.outline_color;
                     c.a *= p.style.color.a;
                     add_quad(UiRect{o, o + Vec2{static_cast<float>(t->width), static_cast<float>(t->height)}},
@@ -311,8 +360,8 @@ void UiRenderer::render() {
                 }
             }
             if (const GlyphTexture* t = glyphs(p.text, p.style.size, p.style.bold, 0)) {
-                add_quad(UiRect{p.origin,
-                                p.origin + Vec2{static_cast<float>(t->width), static_cast<float>(t->height)}},
+                add_quad(UiRect{origin,
+                                origin + Vec2{static_cast<float>(t->width), static_cast<float>(t->height)}},
                          p.style.color, k_shape_text, 0, 0, nullptr, t->texture);
                 ++m_stats.text_pieces;
             }
@@ -333,15 +382,29 @@ void UiRenderer::render() {
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m_program);
-    glUniform2f(m_u_screen, screen.x, screen.y);
-    glUniform1i(m_u_tex, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
-                 m_vertices.data(), GL_STREAM_DRAW);
+    // Written into the storage it has (the last frame is finished by now); new storage, which a
+    // software driver allocates afresh, only when the interface grows.
+    const std::size_t bytes = m_vertices.size() * sizeof(Vertex);
+    if (bytes > m_vbo_capacity) {
+        m_vbo_capacity = std::max(bytes, m_vbo_capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vbo_capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_vertices.data());
+    int bound = -1;
     for (const Batch& b : m_batches) {
+        const Program* p = program(b.variant);
+        if (!p) {
+            continue;
+        }
+        if (b.variant != bound) {
+            glUseProgram(p->id);
+            glUniform2f(p->u_screen, screen.x, screen.y);
+            glUniform1i(p->u_tex, 0);
+            bound = b.variant;
+        }
         glBindTexture(GL_TEXTURE_2D, b.texture);
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
         ++m_stats.draw_calls;

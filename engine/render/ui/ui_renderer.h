@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -45,14 +47,54 @@ class UiRenderer : public EngineSystem {
     };
     struct Batch {
         unsigned texture = 0;
+        int variant = 0;
         int first = 0;
         int count = 0;
     };
+    // One program per kind of quad (shape, outline, fill), made when first needed.
+    struct Program {
+        unsigned id = 0;
+        int u_screen = -1;
+        int u_tex = -1;
+        bool failed = false;
+    };
+    static constexpr int k_variants = 18;
+    static int variant(float shape, float outline, const UiQuad* fill);
+    const Program* program(int variant);
     struct GlyphTexture {
         unsigned texture = 0;
         int width = 0;
         int height = 0;
         std::uint64_t used = 0;
+    };
+    // A picture of a string in one style; looked up by a view of the piece's text, so drawing
+    // a label seen before builds no key.
+    struct GlyphKey {
+        std::string text;
+        int px = 0;
+        bool bold = false;
+        int outline = 0;
+    };
+    struct GlyphKeyView {
+        std::string_view text;
+        int px = 0;
+        bool bold = false;
+        int outline = 0;
+    };
+    struct GlyphHash {
+        using is_transparent = void;
+        std::size_t operator()(const GlyphKeyView& k) const;
+        std::size_t operator()(const GlyphKey& k) const {
+            return (*this)(GlyphKeyView{k.text, k.px, k.bold, k.outline});
+        }
+    };
+    struct GlyphEqual {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return a.px == b.px && a.bold == b.bold && a.outline == b.outline &&
+                   std::string_view(a.text) == std::string_view(b.text);
+        }
     };
     bool init_gl();
     void release_gl();
@@ -67,16 +109,15 @@ class UiRenderer : public EngineSystem {
     UiRenderStats m_stats;
     std::vector<Vertex> m_vertices;
     std::vector<Batch> m_batches;
-    std::unordered_map<std::string, GlyphTexture> m_textures;
+    std::unordered_map<GlyphKey, GlyphTexture, GlyphHash, GlyphEqual> m_textures;
     std::uint64_t m_frame = 0;
     bool m_gl_failed = false;
     bool m_gl_ready = false;
-    unsigned m_program = 0;
+    std::array<Program, k_variants> m_programs{};
     unsigned m_vao = 0;
     unsigned m_vbo = 0;
+    std::size_t m_vbo_capacity = 0;
     unsigned m_white = 0;
-    int m_u_screen = -1;
-    int m_u_tex = -1;
 };
 
 }  // namespace pp

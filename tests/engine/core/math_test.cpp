@@ -46,7 +46,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EulerCase{{0, 0, 0}, {0, 0, 0}}, EulerCase{{0, -10, 0}, {0, 350, 0}},
                       EulerCase{{0, 180, 0}, {0, 180, 0}}, EulerCase{{0, 359.5f, 0}, {0, 359.5f, 0}},
                       EulerCase{{-20, 0, 0}, {340, 0, 0}}, EulerCase{{10, 20, 30}, {10, 20, 30}},
-                      EulerCase{{0, 0, -45}, {0, 0, 315}}, EulerCase{{0, 725, 0}, {0, 5, 0}}));
+                      EulerCase{{0, 0, -45}, {0, 0, 315}}, EulerCase{{0, 725, 0}, {0, 5, 0}}),
+    [](const ::testing::TestParamInfo<EulerCase>& p) {
+        // "Written_m20_0_0" for (-20, 0, 0); tenths are kept where there are any.
+        auto part = [](float v) {
+            const int tenths = static_cast<int>(std::lround(v * 10.0f));
+            std::string s = (tenths < 0 ? "m" : "") + std::to_string(std::abs(tenths) / 10);
+            return std::abs(tenths) % 10 != 0 ? s + "p" + std::to_string(std::abs(tenths) % 10) : s;
+        };
+        return "Written_" + part(p.param.written.x) + "_" + part(p.param.written.y) + "_" +
+               part(p.param.written.z);
+    });
 
 TEST(Euler, TheDollsTurnWritesYawBelowZeroAndReadsItPlus360) {
     // The doll turns by writing (0, yaw − step, 0) and reading the yaw back.

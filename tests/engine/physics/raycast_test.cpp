@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
+
 #include "physics_fixture.h"
 
 namespace pp::testing {
@@ -85,6 +89,91 @@ TEST_F(Raycasts, SeesWhatCodeMovedAndDisabledBeforeAnyStep) {
     EXPECT_EQ(hit.game_object->name(), "far");
     engine.find_by_name("far")->get_component<BoxCollider>()->set_enabled(false);
     EXPECT_FALSE(world().raycast(forward, hit, 100.0f, LayerMask::of({1, 2})));
+}
+
+// Rays cast one after another, with no step between them, each see what changed in between.
+struct ChangeCase {
+    const char* name;
+    std::function<void(Engine&)> change;
+    const char* expected;  // the object the second ray hits
+    float distance;
+};
+
+class RayAfterChange : public Raycasts, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(RayAfterChange, TheSecondRaySeesIt) {
+    RaycastHit hit;
+    ASSERT_TRUE(world().raycast(forward, hit, 100.0f, LayerMask::of({1, 2})));
+    ASSERT_EQ(hit.game_object->name(), "near");
+    GetParam().change(engine);
+    ASSERT_TRUE(world().raycast(forward, hit, 100.0f, LayerMask::of({1, 2})));
+    EXPECT_EQ(hit.game_object->name(), GetParam().expected);
+    EXPECT_NEAR(hit.distance, GetParam().distance, 1e-4f);
+}
+
+GameObject& near_box(Engine& e) {
+    return *e.find_by_name("near");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RayAfterChange,
+    ::testing::Values(
+        ChangeCase{"Moved",
+                   [](Engine& e) {
+                       near_box(e).transform().set_local_position(Vec3{3.0f, 0.0f, 5.0f});
+                   },
+                   "far", 9.5f},
+        ChangeCase{"Turned",
+                   [](Engine& e) {
+                       near_box(e).transform().set_rotation(glm::angleAxis(glm::radians(45.0f), vec3::up));
+                   },
+                   "near", 5.0f - std::sqrt(0.5f)},
+        ChangeCase{"Scaled",
+                   [](Engine& e) {
+                       near_box(e).transform().set_local_scale(Vec3{1.0f, 1.0f, 3.0f});
+                   },
+                   "near", 3.5f},
+        ChangeCase{"MovedByItsParent",
+                   [](Engine& e) {
+                       GameObject& holder = e.create_object("holder");
+                       near_box(e).transform().set_parent(&holder);
+                       holder.transform().set_position(Vec3{0.0f, 0.0f, 1.0f});
+                   },
+                   "near", 5.5f},
+        ChangeCase{"OnAnotherLayer", [](Engine& e) { near_box(e).set_layer(4); }, "far", 9.5f},
+        ChangeCase{"ShapeMoved",
+                   [](Engine& e) {
+                       near_box(e).get_component<BoxCollider>()->set_center(Vec3{0.0f, 3.0f, 0.0f});
+                   },
+                   "far", 9.5f},
+        ChangeCase{"Deactivated", [](Engine& e) { near_box(e).set_active(false); }, "far", 9.5f},
+        ChangeCase{"Destroyed",
+                   [](Engine& e) {
+                       e.destroy(near_box(e));
+                       e.frame(0.0);
+                   },
+                   "far", 9.5f}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A trigger riding a falling body is where the body is after the step, not where it was before it.
+TEST_F(Raycasts, SeesATriggerWhereItsBodyFellTo) {
+    GameObject* rider = nullptr;
+    build([&] {
+        rider = &make_box("rider", Vec3{0.0f, 10.0f, 20.0f}, Vec3{1.0f});
+        make_body(*rider);
+        rider->set_layer(5);
+        auto& sensor = rider->add_component<BoxCollider>();
+        sensor.set_trigger(true);
+        sensor.set_size(Vec3{4.0f, 0.02f, 4.0f});
+    });
+    steps(30);
+    const float y = rider->transform().position().y;
+    ASSERT_LT(y, 9.0f);
+    RaycastHit hit;
+    ASSERT_TRUE(
+        world().raycast(Ray{Vec3{0.0f, y, 0.0f}, Vec3{0.0f, 0.0f, 1.0f}}, hit, 100.0f, LayerMask::layer(5)));
+    EXPECT_TRUE(hit.collider->is_trigger());
+    EXPECT_NEAR(hit.distance, 18.0f, 1e-3f);
 }
 
 TEST_F(Raycasts, StartingInsideAColliderDoesNotHitIt) {

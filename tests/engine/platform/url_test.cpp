@@ -50,7 +50,20 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"UserInfo", "https://user:pw@evil.example", false},
         UrlCase{"BadPort", "https://example.com:80a/", false},
         UrlCase{"BadHost", "https://exa_mple.com/", false},
-        UrlCase{"DashOption", "-https://example.com", false}),
+        UrlCase{"DashOption", "-https://example.com", false},
+        UrlCase{"PortZero", "https://example.com:0/", false},
+        UrlCase{"PortTooHigh", "https://example.com:99999/", false},
+        UrlCase{"HighestPort", "https://example.com:65535/", true},
+        UrlCase{"EmptyLabel", "https://a..b/", false}, UrlCase{"LeadingDot", "https://.example.com/", false},
+        UrlCase{"LabelEndsInDash", "https://a-.example.com/", false},
+        UrlCase{"FinalDot", "https://example.com./", true},
+        UrlCase{"NextLineInPath",
+                "https://example.com/a\xc2\x85"
+                "b",
+                false},
+        UrlCase{"RightToLeftOverride", "https://example.com/\xe2\x80\xaegpj.exe", false},
+        UrlCase{"NotUtf8", "https://example.com/\xff", false},
+        UrlCase{"Unicode", "https://example.com/caf\xc3\xa9", true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 class UrlOpenTest : public testing::EngineTest {
@@ -97,6 +110,16 @@ TEST_F(UrlOpenTest, ControlCharactersNeverReachTheLog) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].find('\n'), std::string::npos);
     EXPECT_NE(errors[0].find("\\x0a"), std::string::npos);
+}
+
+TEST_F(UrlOpenTest, InvisibleCharactersNeverReachTheTraceOrTheOpener) {
+    EXPECT_FALSE(Url::open("https://example.com/\xe2\x80\xaegpj.exe"));
+    EXPECT_TRUE(Url::opened().empty());
+    for (const auto& line : engine.log().lines()) {
+        EXPECT_EQ(line.text.find("\xe2\x80\xae"), std::string::npos) << line.text;
+        EXPECT_NE(line.text.rfind("url ", 0), 0u) << line.text;
+    }
+    EXPECT_EQ(engine.log().texts(LogLevel::Error).size(), 1u);
 }
 
 // The window's launcher hands the address to xdg-open as one argument, untouched, and says so when

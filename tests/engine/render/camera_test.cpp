@@ -66,7 +66,11 @@ INSTANTIATE_TEST_SUITE_P(Camera, CameraEdges,
                                            EdgeCase{{270, 0}, {0, -k_t, 1}},
                                            EdgeCase{{540, 480}, {k_t * k_a, 0, 1}},
                                            EdgeCase{{0, 480}, {-k_t * k_a, 0, 1}},
-                                           EdgeCase{{540, 960}, {k_t * k_a, k_t, 1}}));
+                                           EdgeCase{{540, 960}, {k_t * k_a, k_t, 1}}),
+                         [](const ::testing::TestParamInfo<EdgeCase>& p) {
+                             return "Pixel" + std::to_string(static_cast<int>(p.param.pixel.x)) + "x" +
+                                    std::to_string(static_cast<int>(p.param.pixel.y));
+                         });
 
 TEST_F(CameraTest, RaysThroughAProjectedPointHitIt) {
     // A camera turned and tilted: yaw 90 looks along +x in the left-handed world.

@@ -23,7 +23,10 @@ TEST_P(EveryEase, EndsAreExactAndNamesRoundTrip) {
     EXPECT_EQ(*back, ease);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ease, EveryEase, ::testing::Range(0, k_ease_count));
+INSTANTIATE_TEST_SUITE_P(Ease, EveryEase, ::testing::Range(0, k_ease_count),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return std::string(ease_name(static_cast<Ease>(p.param)));
+                         });
 
 struct EasePoint {
     Ease ease;
@@ -48,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
         EasePoint{Ease::InQuint, 0.5f, 0.03125f}, EasePoint{Ease::InSine, 0.5f, 1.0f - std::cos(k_pi / 4.0f)},
         EasePoint{Ease::OutSine, 0.5f, std::sin(k_pi / 4.0f)}, EasePoint{Ease::InOutSine, 0.5f, 0.5f},
         EasePoint{Ease::InExpo, 0.5f, std::pow(2.0f, -5.0f)},
-        EasePoint{Ease::OutCirc, 0.5f, std::sqrt(0.75f)}, EasePoint{Ease::OutBounce, 1.0f / 2.75f, 1.0f}));
+        EasePoint{Ease::OutCirc, 0.5f, std::sqrt(0.75f)}, EasePoint{Ease::OutBounce, 1.0f / 2.75f, 1.0f}),
+    [](const ::testing::TestParamInfo<EasePoint>& p) {
+        return std::string(ease_name(p.param.ease)) + "At" +
+               std::to_string(static_cast<int>(p.param.t * 1000.0f));
+    });
 
 TEST(EaseShapes, BackAndElasticOvershootWhileTheOthersStayInRange) {
     EXPECT_LT(evaluate_ease(Ease::InBack, 0.2f), 0.0f);

@@ -154,6 +154,46 @@ TEST_F(UiLayoutTreeTest, CanvasesDrawBySortOrderThenCreationOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"first", "second", "top"}));
 }
 
+// The canvases are kept as they are enabled and disabled rather than searched for each frame:
+// one enabled again goes back to its creation place, and a disabled one, one on an inactive
+// object and a destroyed one are left out until they come back.
+TEST_F(UiLayoutTreeTest, TheCanvasListFollowsEnablingActivatingAndDestroying) {
+    GameObject* first = nullptr;
+    GameObject* second = nullptr;
+    GameObject* third = nullptr;
+    build([&] {
+        first = &canvas();
+        first->set_name("first");
+        second = &canvas();
+        second->set_name("second");
+        third = &canvas();
+        third->set_name("third");
+    });
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const UiElement& e : collect_ui_elements(engine)) {
+            out.push_back(e.object->name());
+        }
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    first->get_component<Canvas>()->set_enabled(false);
+    second->set_active(false);
+    EXPECT_EQ(names(), (Names{"third"}));
+    first->get_component<Canvas>()->set_enabled(true);
+    second->set_active(true);
+    EXPECT_EQ(names(), (Names{"first", "second", "third"}));
+    engine.destroy(*second);
+    EXPECT_EQ(names(), (Names{"first", "third"}));
+    engine.frame(1.0 / 60.0);
+    EXPECT_EQ(names(), (Names{"first", "third"}));
+    // A canvas under another canvas is part of that one's tree, not a root of its own.
+    GameObject& nested = engine.create_object("nested", third);
+    nested.add_component<Canvas>();
+    nested.add_component<RectTransform>();
+    EXPECT_EQ(names(), (Names{"first", "third", "nested"}));
+}
+
 TEST_F(UiLayoutTreeTest, MovingTheAnchoredPositionMovesTheLocalPositionAndTheRect) {
     RectTransform* rt = nullptr;
     build([&] {

@@ -77,7 +77,11 @@ TEST_P(BootLeadsTo, TheSceneOfTheStoredLevelWithAllTries) {
 INSTANTIATE_TEST_SUITE_P(Levels, BootLeadsTo,
                          ::testing::Values(StoredLevel{0, 0, 1, 0}, StoredLevel{3, 0, 4, 3},
                                            StoredLevel{3, 2, 4, 3}, StoredLevel{6, 1, 7, 6},
-                                           StoredLevel{7, 0, 1, 0}, StoredLevel{12, 2, 1, 0}));
+                                           StoredLevel{7, 0, 1, 0}, StoredLevel{12, 2, 1, 0}),
+                         [](const ::testing::TestParamInfo<StoredLevel>& p) {
+                             return "Level" + std::to_string(p.param.level) + "Live" +
+                                    std::to_string(p.param.live);
+                         });
 
 TEST_F(Boot, TheLoadingBarFillsOverTheWait) {
     make();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -117,7 +118,11 @@ INSTANTIATE_TEST_SUITE_P(Table, BootLevels,
                                            BootCase{7, 1, 0}, BootCase{12, 1, 0},
                                            // A level below 0 is never written by the game: it
                                            // leads to the first level, and is left as it is.
-                                           BootCase{-3, 1, -3}));
+                                           BootCase{-3, 1, -3}),
+                         [](const ::testing::TestParamInfo<BootCase>& p) {
+                             const int level = p.param.stored_level;
+                             return (level < 0 ? "LevelMinus" : "Level") + std::to_string(std::abs(level));
+                         });
 
 TEST_F(ShellTest, TriesLabelShowsThreeMinusLostTriesAndLevelZeroClearsThem) {
     const struct {

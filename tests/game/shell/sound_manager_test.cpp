@@ -133,7 +133,7 @@ TEST(SoundTable, HasARealClipForEveryNameTheGamePlays) {
         EXPECT_EQ(s.clip->name, s.name);
         EXPECT_GT(s.clip->length(), 0.03f) << s.name;
         float peak = 0.0f;
-        for (float v : s.clip->samples) {
+        for (float v : s.clip->pcm()) {
             peak = std::max(peak, std::abs(v));
         }
         EXPECT_GT(peak, 0.1f) << s.name << " is silent";

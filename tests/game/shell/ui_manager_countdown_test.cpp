@@ -182,7 +182,10 @@ TEST_P(CountdownSecondLabel, IsWrittenOnlyOnTheFirstLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, CountdownSecondLabel,
                          ::testing::Values(SecondLabel{0, true}, SecondLabel{1, false},
-                                           SecondLabel{6, false}));
+                                           SecondLabel{6, false}),
+                         [](const ::testing::TestParamInfo<SecondLabel>& p) {
+                             return "Level" + std::to_string(p.param.level);
+                         });
 
 struct LevelLabel {
     int level;
@@ -199,7 +202,10 @@ TEST_P(UiManagerLevelLabel, CountsFromOneAndLogsTheIndex) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, UiManagerLevelLabel,
                          ::testing::Values(LevelLabel{0, "Level 1"}, LevelLabel{4, "Level 5"},
-                                           LevelLabel{6, "Level 7"}));
+                                           LevelLabel{6, "Level 7"}),
+                         [](const ::testing::TestParamInfo<LevelLabel>& p) {
+                             return "Level" + std::to_string(p.param.level);
+                         });
 
 TEST_F(Countdown, StartButtonsSwapThePanelsAndStartTheCountdown) {
     using Op = void (UiManager::*)();
