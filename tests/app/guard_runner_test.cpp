@@ -417,8 +417,7 @@ Outcome careful_guard_of(const LaterDay& day, int seed, double limit) {
 
 struct DayCase {
     const LaterDay* day;
-    double limit;     // the guard gives up after this many seconds
-    int most_losses;  // seeds of 1-20 the day may be lost on
+    double limit;  // the guard gives up after this many seconds
 };
 
 class GuardLaterDayRunner : public ::testing::TestWithParam<DayCase> {};
