@@ -11,33 +11,11 @@
 namespace pp {
 namespace {
 
+using testing::dump_active;
 using testing::dump_of;
 using testing::GameRun;
 using testing::run_game;
 using testing::TempDir;
-
-// Whether the first object so named in a dump is active itself; nothing if there is none.
-std::optional<bool> dump_active(const nlohmann::json& node, const std::string& name) {
-    if (node.is_object()) {
-        if (node.value("name", "") == name && node.contains("active")) {
-            return node["active"].get<bool>();
-        }
-        for (const char* key : {"scenes", "objects", "children"}) {
-            if (node.contains(key)) {
-                if (auto a = dump_active(node[key], name)) {
-                    return a;
-                }
-            }
-        }
-    } else if (node.is_array()) {
-        for (const auto& n : node) {
-            if (auto a = dump_active(n, name)) {
-                return a;
-            }
-        }
-    }
-    return std::nullopt;
-}
 
 GameRun play(const TempDir& data, int scene, double seconds, const std::string& script,
              const std::string& extra = "--trace") {

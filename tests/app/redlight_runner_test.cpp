@@ -81,32 +81,10 @@ namespace pp {
 namespace {
 
 using testing::dump_of;
+using testing::dump_position;
 using testing::GameRun;
 using testing::run_game;
 using testing::TempDir;
-
-// The world position of the first object so named in a --dump, depth first.
-std::optional<std::array<double, 3>> dump_position(const nlohmann::json& node, const std::string& name) {
-    if (node.is_object()) {
-        if (node.value("name", "") == name && node.contains("position")) {
-            return std::array<double, 3>{node["position"][0], node["position"][1], node["position"][2]};
-        }
-        for (const char* key : {"scenes", "objects", "children"}) {
-            if (node.contains(key)) {
-                if (auto p = dump_position(node[key], name)) {
-                    return p;
-                }
-            }
-        }
-    } else if (node.is_array()) {
-        for (const auto& n : node) {
-            if (auto p = dump_position(n, name)) {
-                return p;
-            }
-        }
-    }
-    return std::nullopt;
-}
 
 // The times of every trace line whose text starts with `prefix`.
 std::vector<double> trace_times(const GameRun& r, const std::string& prefix) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -16,27 +18,60 @@ inline nlohmann::json dump_of(const std::string& out) {
     return nlohmann::json::parse(out.substr(start, end + 2 - start), nullptr, false);
 }
 
-// The text of the first label so named in a dump, depth first; empty if there is none.
-inline std::string dump_text(const nlohmann::json& node, const std::string& name) {
+// The first object in a dump, depth first, for which `match` holds; null if there is none.
+template <class Match>
+const nlohmann::json* dump_find_if(const nlohmann::json& node, const Match& match) {
     if (node.is_object()) {
-        if (node.value("name", "") == name && node.contains("text")) {
-            return node["text"];
+        if (match(node)) {
+            return &node;
         }
         for (const char* key : {"scenes", "objects", "children"}) {
             if (node.contains(key)) {
-                if (std::string t = dump_text(node[key], name); !t.empty()) {
-                    return t;
+                if (const nlohmann::json* found = dump_find_if(node[key], match)) {
+                    return found;
                 }
             }
         }
     } else if (node.is_array()) {
         for (const auto& n : node) {
-            if (std::string t = dump_text(n, name); !t.empty()) {
-                return t;
+            if (const nlohmann::json* found = dump_find_if(n, match)) {
+                return found;
             }
         }
     }
-    return "";
+    return nullptr;
+}
+
+// The first object so named that has `field`.
+inline const nlohmann::json* dump_find(const nlohmann::json& node, const std::string& name,
+                                       const char* field) {
+    return dump_find_if(
+        node, [&](const nlohmann::json& n) { return n.value("name", "") == name && n.contains(field); });
+}
+
+// The text of the first label so named with any text; empty if there is none.
+inline std::string dump_text(const nlohmann::json& node, const std::string& name) {
+    const nlohmann::json* found = dump_find_if(node, [&](const nlohmann::json& n) {
+        return n.value("name", "") == name && n.contains("text") && !n["text"].get<std::string>().empty();
+    });
+    return found ? (*found)["text"].get<std::string>() : "";
+}
+
+// Whether the first object so named is active.
+inline std::optional<bool> dump_active(const nlohmann::json& node, const std::string& name) {
+    const nlohmann::json* found = dump_find(node, name, "active");
+    return found ? std::optional<bool>((*found)["active"].get<bool>()) : std::nullopt;
+}
+
+// The world position of the first object so named.
+inline std::optional<std::array<double, 3>> dump_position(const nlohmann::json& node,
+                                                          const std::string& name) {
+    const nlohmann::json* found = dump_find(node, name, "position");
+    if (!found) {
+        return std::nullopt;
+    }
+    const auto& p = (*found)["position"];
+    return std::array<double, 3>{p[0], p[1], p[2]};
 }
 
 }  // namespace pp::testing
