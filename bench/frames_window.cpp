@@ -162,10 +162,10 @@ double mean_of(const std::vector<Interval>& v, F f) {
 constexpr double k_late_ms = 17.5;
 
 // The cores the game runs on: the ones named, or the two that were idlest over a short look.
-std::vector<int> choose_cores(const std::string& spec, int count) {
+std::vector<int> choose_cores(const std::string& wanted, int count) {
     std::vector<int> cores;
-    if (spec != "auto") {
-        std::stringstream list(spec);
+    if (wanted != "auto") {
+        std::stringstream list(wanted);
         std::string item;
         while (std::getline(list, item, ',')) {
             cores.push_back(std::atoi(item.c_str()));
