@@ -18,8 +18,8 @@ enum class LevelStart {
 };
 
 // The height, in reference units from the screen's bottom, kept free for the bottom banner ad
-// (the full-width anchored banner is 162 units tall) and a margin. The gameplay panel begins above it, so a level's
-// joystick or buttons at the panel's bottom can never be under the ad.
+// (the full-width anchored banner is 162 units tall) and a margin. The gameplay panel begins above
+// it, so a level's joystick or buttons at the panel's bottom can never be under the ad.
 inline constexpr float k_controls_bottom = 200.0f;
 
 struct LevelHudOptions {
