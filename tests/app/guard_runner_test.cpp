@@ -422,13 +422,21 @@ struct DayCase {
 
 class GuardLaterDayRunner : public ::testing::TestWithParam<DayCase> {};
 
+// Under the sanitizers every replayed run is many times slower and the careful guard replays
+// hundreds: there it plays two seeds, for memory faults; the plain build proves the tuning.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int k_careful_seeds = 2;
+#else
+constexpr int k_careful_seeds = 20;
+#endif
+
 TEST_P(GuardLaterDayRunner, ACarefulGuardWinsOnEverySeed) {
     const DayCase& c = GetParam();
     std::vector<std::future<Outcome>> runs;
-    for (int seed = 1; seed <= 20; ++seed) {
+    for (int seed = 1; seed <= k_careful_seeds; ++seed) {
         runs.push_back(std::async(std::launch::async, careful_guard_of, *c.day, seed, c.limit));
     }
-    for (int seed = 1; seed <= 20; ++seed) {
+    for (int seed = 1; seed <= k_careful_seeds; ++seed) {
         const Outcome o = runs[static_cast<std::size_t>(seed - 1)].get();
         EXPECT_TRUE(o.success) << "seed " << seed << ", looked last at " << o.at;
         EXPECT_FALSE(o.failed) << "seed " << seed;
