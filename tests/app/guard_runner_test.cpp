@@ -71,6 +71,14 @@ struct Field {
     double last_song = 0.0;  // the last green light's start
 };
 
+// Whether the day's success or failure panel is up, from the object so named.
+void read_panels(const nlohmann::json& node, const std::string& name, bool& success, bool& failed) {
+    if (name == "SuccesMenu")
+        success = node.value("active", false);
+    if (name == "FailedMenu")
+        failed = node.value("active", false);
+}
+
 void collect(const nlohmann::json& node, const std::string& parent, Field& f) {
     if (node.is_array()) {
         for (const auto& n : node)
@@ -80,10 +88,7 @@ void collect(const nlohmann::json& node, const std::string& parent, Field& f) {
     if (!node.is_object())
         return;
     const std::string name = node.value("name", "");
-    if (name == "SuccesMenu")
-        f.success = node.value("active", false);
-    if (name == "FailedMenu")
-        f.failed = node.value("active", false);
+    read_panels(node, name, f.success, f.failed);
     if ((parent == "eliminate" || parent == "CharactersParent") && name.rfind("racer", 0) == 0) {
         const auto& p = node["position"];
         const Vec at{p[0].get<double>(), p[1].get<double>(), p[2].get<double>()};
@@ -329,10 +334,7 @@ void collect_day(const nlohmann::json& node, const LaterDay& day, DayField& f) {
     if (!node.is_object())
         return;
     const std::string name = node.value("name", "");
-    if (name == "SuccesMenu")
-        f.success = node.value("active", false);
-    if (name == "FailedMenu")
-        f.failed = node.value("active", false);
+    read_panels(node, name, f.success, f.failed);
     const auto comps = node.value("components", nlohmann::json::array());
     // A shot contestant is tagged "Player"; day 2's racers wait inactive for their turn.
     if (std::find(comps.begin(), comps.end(), day.character) != comps.end() &&
