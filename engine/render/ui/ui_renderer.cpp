@@ -11,6 +11,7 @@
 
 #include "engine/render/signal_palette.h"
 #include "engine/render/ui/text_renderer.h"
+#include "engine/render/ui/ui_solid_region.h"
 #include "engine/ui/ui_layout.h"
 
 namespace pp {
@@ -55,7 +56,9 @@ out vec4 o_color;
 const float PI = 3.14159265358979;
 void main() {
     vec4 c = v_color;
-#if SHAPE == 2
+#if SHAPE == 3
+    // The fully covered middle of a shape: its colour as it is.
+#elif SHAPE == 2
     c.a *= texture(u_tex, vec2(v_uv.x, 1.0 - v_uv.y)).r;
 #else
     vec2 p = v_uv * v_size;
@@ -93,7 +96,9 @@ void main() {
     float t = fract(a / (2.0 * PI) + 1.0);
     if (t > amount) discard;
 #endif
+#if SHAPE != 3
     if (c.a <= 0.0) discard;
+#endif
     o_color = c;
 }
 )";
@@ -182,9 +187,14 @@ const UiRenderer::Program* UiRenderer::program(int v) {
         return p.id ? &p : nullptr;
     }
     char head[96];
-    std::snprintf(head, sizeof head,
-                  "#version 330 core\n#define SHAPE %d\n#define OUTLINE %d\n#define FILL %d\n", v / 6,
-                  (v / 3) % 2, v % 3 == 2 ? 3 : v % 3);
+    if (v == k_solid_variant) {
+        std::snprintf(head, sizeof head,
+                      "#version 330 core\n#define SHAPE 3\n#define OUTLINE 0\n#define FILL 0\n");
+    } else {
+        std::snprintf(head, sizeof head,
+                      "#version 330 core\n#define SHAPE %d\n#define OUTLINE %d\n#define FILL %d\n", v / 6,
+                      (v / 3) % 2, v % 3 == 2 ? 3 : v % 3);
+    }
     std::string log;
     const GLuint vs = compile(GL_VERTEX_SHADER, "", k_vertex_shader, log);
     const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, head, k_fragment_shader, log) : 0;
@@ -241,8 +251,66 @@ void UiRenderer::release_gl() {
 void UiRenderer::add_quad(const UiRect& r, const Color& c, float shape, float radius, float outline,
                           const UiQuad* fill, unsigned texture) {
     const int kind = variant(shape, outline, fill);
-    if (m_batches.empty() || m_batches.back().texture != texture || m_batches.back().variant != kind) {
-        m_batches.push_back(Batch{texture, kind, static_cast<int>(m_vertices.size()), 0});
+    const bool plain = texture == m_white && (shape == k_shape_rect || shape == k_shape_ellipse) &&
+                       (!fill || fill->fill_method == FillMethod::None);
+    // A big shape's fully covered middle skips the shape's sums, and blending when it is opaque:
+    // full-screen panels and the scope's ring are most of the interface's pixels. Small ones stay
+    // whole, where the extra pieces would cost more than they save.
+    constexpr float k_min_solid_area = 64.0f * 64.0f;
+    if (plain) {
+        UiSolidRegion solid = ui_solid_region(r, shape == k_shape_ellipse, radius, outline);
+        const auto area = [](const UiRect& a) {
+            return UiSolidRegion::some(a) ? a.size().x * a.size().y : 0.0f;
+        };
+        if (area(solid.outer) < k_min_solid_area) {
+            solid.outer = solid.inner = UiRect{};
+        }
+        if (area(solid.clear) < k_min_solid_area) {
+            solid.clear = UiRect{};
+        }
+        if (!solid.empty()) {
+            add_frame(r, r, solid.outer, c, shape, radius, outline, texture, kind);
+            add_frame(r, solid.outer, solid.inner, c, shape, radius, outline, texture, k_solid_variant);
+            if (solid.has_hole()) {
+                // The hole's own edge; its middle, where nothing shows, is left out.
+                add_frame(r, solid.inner, solid.clear, c, shape, radius, outline, texture, kind);
+            }
+            return;
+        }
+        if (solid.has_clear()) {
+            add_frame(r, r, solid.clear, c, shape, radius, outline, texture, kind);
+            return;
+        }
+    }
+    add_piece(r, r, c, shape, radius, outline, fill, texture, kind);
+}
+
+void UiRenderer::add_frame(const UiRect& r, const UiRect& area, const UiRect& hole, const Color& c,
+                           float shape, float radius, float outline, unsigned texture, int kind) {
+    if (!(hole.max.x > hole.min.x && hole.max.y > hole.min.y)) {
+        add_piece(r, area, c, shape, radius, outline, nullptr, texture, kind);
+        return;
+    }
+    // Rows above and below the hole, then its left and right.
+    add_piece(r, UiRect{area.min, Vec2{area.max.x, hole.min.y}}, c, shape, radius, outline, nullptr, texture,
+              kind);
+    add_piece(r, UiRect{Vec2{area.min.x, hole.max.y}, area.max}, c, shape, radius, outline, nullptr, texture,
+              kind);
+    add_piece(r, UiRect{Vec2{area.min.x, hole.min.y}, Vec2{hole.min.x, hole.max.y}}, c, shape, radius,
+              outline, nullptr, texture, kind);
+    add_piece(r, UiRect{Vec2{hole.max.x, hole.min.y}, Vec2{area.max.x, hole.max.y}}, c, shape, radius,
+              outline, nullptr, texture, kind);
+}
+
+void UiRenderer::add_piece(const UiRect& r, const UiRect& piece, const Color& c, float shape, float radius,
+                           float outline, const UiQuad* fill, unsigned texture, int kind) {
+    if (!(piece.max.x > piece.min.x && piece.max.y > piece.min.y)) {
+        return;
+    }
+    const bool opaque = kind == k_solid_variant && c.a >= 1.0f;
+    if (m_batches.empty() || m_batches.back().texture != texture || m_batches.back().variant != kind ||
+        m_batches.back().opaque != opaque) {
+        m_batches.push_back(Batch{texture, kind, opaque, static_cast<int>(m_vertices.size()), 0});
     }
     const Vec2 size = r.size();
     Vertex base{};
@@ -261,12 +329,24 @@ void UiRenderer::add_quad(const UiRect& r, const Color& c, float shape, float ra
         base.fill_origin = static_cast<float>(fill->fill_origin);
         base.fill_clockwise = fill->fill_clockwise ? 1.0f : 0.0f;
     }
+    // A corner on the quad's own edge is placed as the whole quad places it; one inside takes the
+    // quad's coordinates there, so the shape comes out as for the whole.
+    auto along = [](float at, float from, float to, float length, float& pos, float& t) {
+        if (at == from) {
+            t = 0.0f;
+            pos = from;
+        } else if (at == to) {
+            t = 1.0f;
+            pos = from + length;
+        } else {
+            t = (at - from) / length;
+            pos = at;
+        }
+    };
     auto corner = [&](float u, float v) {
         Vertex x = base;
-        x.x = r.min.x + u * size.x;
-        x.y = r.min.y + v * size.y;
-        x.u = u;
-        x.v = v;
+        along(u > 0.0f ? piece.max.x : piece.min.x, r.min.x, r.max.x, size.x, x.x, x.u);
+        along(v > 0.0f ? piece.max.y : piece.min.y, r.min.y, r.max.y, size.y, x.y, x.v);
         m_vertices.push_back(x);
     };
     corner(0, 0);
@@ -394,6 +474,7 @@ void UiRenderer::render() {
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_vertices.data());
     int bound = -1;
+    bool blend_off = false;
     for (const Batch& b : m_batches) {
         const Program* p = program(b.variant);
         if (!p) {
@@ -404,6 +485,14 @@ void UiRenderer::render() {
             glUniform2f(p->u_screen, screen.x, screen.y);
             glUniform1i(p->u_tex, 0);
             bound = b.variant;
+        }
+        if (b.opaque != blend_off) {
+            if (b.opaque) {
+                glDisable(GL_BLEND);
+            } else {
+                glEnable(GL_BLEND);
+            }
+            blend_off = b.opaque;
         }
         glBindTexture(GL_TEXTURE_2D, b.texture);
         glDrawArrays(GL_TRIANGLES, b.first, b.count);

@@ -48,6 +48,7 @@ class UiRenderer : public EngineSystem {
     struct Batch {
         unsigned texture = 0;
         int variant = 0;
+        bool opaque = false;  // drawn without blending
         int first = 0;
         int count = 0;
     };
@@ -58,7 +59,8 @@ class UiRenderer : public EngineSystem {
         int u_tex = -1;
         bool failed = false;
     };
-    static constexpr int k_variants = 18;
+    static constexpr int k_variants = 19;
+    static constexpr int k_solid_variant = 18;
     static int variant(float shape, float outline, const UiQuad* fill);
     const Program* program(int variant);
     struct GlyphTexture {
@@ -100,6 +102,12 @@ class UiRenderer : public EngineSystem {
     void release_gl();
     void add_quad(const UiRect& r, const Color& c, float shape, float radius, float outline,
                   const UiQuad* fill, unsigned texture);
+    // The part `piece` of the quad `r`, drawn as the program `kind`.
+    void add_piece(const UiRect& r, const UiRect& piece, const Color& c, float shape, float radius,
+                   float outline, const UiQuad* fill, unsigned texture, int kind);
+    // `area` less the box `hole` inside it, as up to four pieces of the quad.
+    void add_frame(const UiRect& r, const UiRect& area, const UiRect& hole, const Color& c, float shape,
+                   float radius, float outline, unsigned texture, int kind);
     const GlyphTexture* glyphs(const std::string& text, int px, bool bold, int outline);
     void evict_textures();
 
