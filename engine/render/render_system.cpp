@@ -10,6 +10,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/signal_palette.h"
 #include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/ui/ui_renderer.h"
 #include "engine/render/world_pose.h"
 
 namespace pp {
@@ -366,6 +367,13 @@ void RenderSystem::render() {
         }
     }
     m_backend->begin_frame(m_engine.screen_size(), m_world_scale);
+    // What the interface will cover with opaque colour need not be drawn beneath it.
+    if (auto* ui = m_engine.find_system<UiRenderer>()) {
+        ui->prepare();
+        if (const auto& window = ui->world_window()) {
+            m_backend->limit_world(window->min, window->max);
+        }
+    }
     RenderStats stats;
     for (const Camera* cam : cameras_in_order()) {
         build_draw_list(*cam, m_list);

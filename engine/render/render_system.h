@@ -120,6 +120,10 @@ class RenderBackend {
     // Before the frame's cameras: the screen in pixels and the share of its width and height the
     // world is drawn at (below 1 the world is drawn small and scaled up to the screen at the end).
     virtual void begin_frame(Vec2 /*screen*/, float /*world_scale*/) {}
+    // The part of the screen where the world can show this frame (in pixels from the bottom left),
+    // given before the cameras: the interface covers the rest with opaque colour. An empty box
+    // means none of it shows.
+    virtual void limit_world(const Vec2& /*min*/, const Vec2& /*max*/) {}
     virtual void draw(const CameraView& camera, const FrameLighting& lighting, const DrawList& list) = 0;
     virtual void end_frame() {}
     virtual RenderStats stats() const { return {}; }

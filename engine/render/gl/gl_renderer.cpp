@@ -273,6 +273,7 @@ class GlRenderer final : public RenderBackend {
 
     void begin_frame(Vec2 screen, float world_scale) override {
         m_scaled = false;
+        m_limited = false;
         if (world_scale >= 1.0f) {
             return;
         }
@@ -294,7 +295,28 @@ class GlRenderer final : public RenderBackend {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
 
+    void limit_world(const Vec2& min, const Vec2& max) override {
+        // Whole pixels that hold every pixel of the box; a world drawn small keeps it all.
+        m_limited = !m_scaled;
+        m_limit_x = static_cast<GLint>(std::floor(std::max(min.x, 0.0f)));
+        m_limit_y = static_cast<GLint>(std::floor(std::max(min.y, 0.0f)));
+        m_limit_w = std::max(0, static_cast<GLint>(std::ceil(max.x)) - m_limit_x);
+        m_limit_h = std::max(0, static_cast<GLint>(std::ceil(max.y)) - m_limit_y);
+    }
+
     void draw(const CameraView& cam, const FrameLighting& light, const DrawList& list) override {
+        if (m_limited && (m_limit_w == 0 || m_limit_h == 0)) {
+            return;  // all hidden under the interface
+        }
+        if (m_limited) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(m_limit_x, m_limit_y, m_limit_w, m_limit_h);
+        }
+        draw_view(cam, light, list);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    void draw_view(const CameraView& cam, const FrameLighting& light, const DrawList& list) {
         // The view keeps the screen's size (outline widths are in screen pixels); only the
         // pixels drawn shrink when the world is drawn small.
         const GLsizei w = m_scaled ? m_world_w : static_cast<GLsizei>(std::max(1.0f, cam.viewport.x));
@@ -849,6 +871,11 @@ class GlRenderer final : public RenderBackend {
     GLsizei m_screen_w = 0;
     GLsizei m_screen_h = 0;
     bool m_scaled = false;
+    bool m_limited = false;
+    GLint m_limit_x = 0;
+    GLint m_limit_y = 0;
+    GLint m_limit_w = 0;
+    GLint m_limit_h = 0;
     RenderStats m_stats;
     RenderStats m_last_stats;
 };

@@ -269,6 +269,7 @@ void UiRenderer::add_quad(const UiRect& r, const Color& c, float shape, float ra
             solid.clear = UiRect{};
         }
         if (!solid.empty()) {
+            note_cover(solid, c);
             add_frame(r, r, solid.outer, c, shape, radius, outline, texture, kind);
             add_frame(r, solid.outer, solid.inner, c, shape, radius, outline, texture, k_solid_variant);
             if (solid.has_hole()) {
@@ -283,6 +284,24 @@ void UiRenderer::add_quad(const UiRect& r, const Color& c, float shape, float ra
         }
     }
     add_piece(r, r, c, shape, radius, outline, fill, texture, kind);
+}
+
+void UiRenderer::note_cover(const UiSolidRegion& solid, const Color& c) {
+    const Vec2 screen = m_engine.screen_size();
+    if (c.a < 1.0f || solid.outer.min.x > 0.0f || solid.outer.min.y > 0.0f || solid.outer.max.x < screen.x ||
+        solid.outer.max.y < screen.y) {
+        return;
+    }
+    // Opaque over the whole screen but its hole: the world shows through the hole alone.
+    UiRect open = solid.has_hole() ? solid.inner : UiRect{};
+    if (m_world_window) {
+        const UiRect& w = *m_world_window;
+        open = UiRect{glm::max(open.min, w.min), glm::min(open.max, w.max)};
+    }
+    if (!UiSolidRegion::some(open)) {
+        open = UiRect{};
+    }
+    m_world_window = open;
 }
 
 void UiRenderer::add_frame(const UiRect& r, const UiRect& area, const UiRect& hole, const Color& c,
@@ -406,10 +425,12 @@ void UiRenderer::evict_textures() {
     }
 }
 
-void UiRenderer::render() {
+void UiRenderer::prepare() {
     if (m_engine.headless() || !init_gl()) {
         return;
     }
+    m_prepared_for = m_engine.frame_count();
+    m_world_window.reset();
     ++m_frame;
     const Vec2 screen = m_engine.screen_size();
     build_ui_draw_list(collect_ui_elements(m_engine, screen), screen, m_list);
@@ -450,6 +471,21 @@ void UiRenderer::render() {
     m_text->end_frame();
     evict_textures();
     m_stats.cached_textures = m_textures.size();
+    // Only a window the opaque middles will really cover once drawn.
+    if (m_world_window && !program(k_solid_variant)) {
+        m_world_window.reset();
+    }
+}
+
+void UiRenderer::render() {
+    if (m_engine.headless() || !init_gl()) {
+        return;
+    }
+    if (m_prepared_for != m_engine.frame_count()) {
+        prepare();
+    }
+    m_prepared_for = ~std::uint64_t{0};
+    const Vec2 screen = m_engine.screen_size();
     if (m_vertices.empty()) {
         return;
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 namespace pp {
 
 class TextRenderer;
+struct UiSolidRegion;
 
 struct UiRenderStats {
     std::size_t quads = 0;
@@ -32,6 +34,13 @@ class UiRenderer : public EngineSystem {
     ~UiRenderer() override;
     int order() const override { return 1000; }
     void render() override;
+    // Lays out this frame's interface ahead of drawing it (the world asks before it draws); the
+    // drawing then uses it. Drawing without it lays out as well.
+    void prepare();
+    // The box of the screen, in pixels, outside which this frame's interface covers every pixel
+    // with opaque colour, so the world need not be drawn there; none when it covers less, an
+    // empty one when it covers the whole screen. Valid after prepare().
+    const std::optional<UiRect>& world_window() const { return m_world_window; }
 
     const UiRenderStats& stats() const { return m_stats; }
     // The draw list of the last frame drawn.
@@ -105,6 +114,8 @@ class UiRenderer : public EngineSystem {
     // The part `piece` of the quad `r`, drawn as the program `kind`.
     void add_piece(const UiRect& r, const UiRect& piece, const Color& c, float shape, float radius,
                    float outline, const UiQuad* fill, unsigned texture, int kind);
+    // Narrows the world's window when an opaque quad's solid part covers the whole screen.
+    void note_cover(const UiSolidRegion& solid, const Color& c);
     // `area` less the box `hole` inside it, as up to four pieces of the quad.
     void add_frame(const UiRect& r, const UiRect& area, const UiRect& hole, const Color& c, float shape,
                    float radius, float outline, unsigned texture, int kind);
@@ -119,6 +130,8 @@ class UiRenderer : public EngineSystem {
     std::vector<Batch> m_batches;
     std::unordered_map<GlyphKey, GlyphTexture, GlyphHash, GlyphEqual> m_textures;
     std::uint64_t m_frame = 0;
+    std::uint64_t m_prepared_for = ~std::uint64_t{0};  // the engine frame laid out, if any
+    std::optional<UiRect> m_world_window;
     bool m_gl_failed = false;
     bool m_gl_ready = false;
     std::array<Program, k_variants> m_programs{};
