@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -419,6 +420,64 @@ TEST_F(WorldScaleTest, TheWorldDrawnSmallFillsTheScreenWhileTheInterfaceStaysSha
         }
     }
     EXPECT_EQ(panel_pixels, 162 * 192);
+}
+
+// Under an opaque ring wider than the screen (a scope) the world is drawn only inside the ring's
+// hole: the picture there is the world's as drawn without the ring, black around it, and a ring
+// that lets the world show through leaves the world whole.
+TEST_F(WorldScaleTest, UnderAnOpaqueRingOnlyItsHoleShowsTheWorldAsBefore) {
+    const Picture world = draw_at(1.0f, "scope_world");
+    engine->begin_batch();
+    GameObject& c = engine->create_object("scope_canvas");
+    c.add_component<Canvas>();
+    // A hole 200 pixels across around (270, 480), black for 1000 pixels around it (the canvas
+    // lays out at twice the pixels).
+    Image& ring = image(c, "ring", Vec2{0.5f}, Vec2{0.5f}, Vec2{4400, 4400}, Color{0, 0, 0, 1});
+    ring.ellipse = true;
+    ring.outline_width = 2000.0f;
+    ring.raycast_target = false;
+    engine->end_batch();
+    engine->frame(1.0 / 60.0);
+    const Picture scoped = draw("scope_ring");
+
+    auto& ui = engine->system<UiRenderer>();
+    ASSERT_TRUE(ui.world_window().has_value());
+    const UiRect w = *ui.world_window();
+    EXPECT_LE(w.min.x, 270.0f - 100.0f);
+    EXPECT_GE(w.min.x, 270.0f - 110.0f);
+    EXPECT_LE(w.min.y, 480.0f - 100.0f);
+    EXPECT_GE(w.min.y, 480.0f - 110.0f);
+    EXPECT_GE(w.max.x, 270.0f + 100.0f);
+    EXPECT_LE(w.max.x, 270.0f + 110.0f);
+    EXPECT_GE(w.max.y, 480.0f + 100.0f);
+    EXPECT_LE(w.max.y, 480.0f + 110.0f);
+
+    int red_in_hole = 0;
+    int differ_in_hole = 0;
+    int lit_outside = 0;
+    for (int y = 0; y < scoped.height; ++y) {
+        for (int x = 0; x < scoped.width; ++x) {
+            const float d =
+                std::hypot(static_cast<float>(x) + 0.5f - 270.0f, static_cast<float>(y) + 0.5f - 480.0f);
+            const Rgb p = at(scoped, x, y);
+            if (d < 98.0f) {
+                red_in_hole += p.r > 200;
+                differ_in_hole += near(p, at(world, x, y), 0) ? 0 : 1;
+            } else if (d > 102.0f) {
+                lit_outside += p.r + p.g + p.b > 0;
+            }
+        }
+    }
+    EXPECT_GT(red_in_hole, 5000) << "the box shows through the hole";
+    EXPECT_EQ(differ_in_hole, 0);
+    EXPECT_EQ(lit_outside, 0);
+
+    ring.color = Color{0, 0, 0, 0.9f};
+    engine->frame(1.0 / 60.0);
+    const Picture dimmed = draw("scope_ring_dimmed");
+    EXPECT_FALSE(ui.world_window().has_value());
+    EXPECT_GT(at(dimmed, 20, 20).r + at(dimmed, 270, 900).r + at(dimmed, 270, 480).r, 0)
+        << "the box shows through the dim ring";
 }
 
 TEST_F(WorldScaleTest, BackAtTheFullSizeThePictureIsAsBefore) {
