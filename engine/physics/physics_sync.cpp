@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pp {
 
@@ -329,6 +330,62 @@ void PhysicsWorldImpl::sync_from_transforms() {
         rec.placed_rot = r;
     }
 }
+
+namespace physics_detail {
+
+namespace {
+
+bool same_basis(const btMatrix3x3& a, const btMatrix3x3& b) {
+    for (int i = 0; i < 3; ++i) {
+        if (std::memcmp(&a[i][0], &b[i][0], 3 * sizeof(btScalar)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// What btRigidBody::saveKinematicState does for each body, with the angular velocity of an
+// unturned body taken from the last time this body kept the same rotation.
+void DynamicsWorld::saveKinematicState(btScalar dt) {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+        if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) {
+            continue;
+        }
+        BodyRecord* rec = static_cast<ObjectInfo*>(body->getUserPointer())->body;
+        if (dt == 0.0f || body->getMotionState() || !rec) {
+            body->saveKinematicState(dt);
+            continue;
+        }
+        const btTransform& from = body->getInterpolationWorldTransform();
+        const btTransform& to = body->getWorldTransform();
+        const btVector3 linear = (to.getOrigin() - from.getOrigin()) / dt;
+        btVector3 angular;
+        const bool unturned = same_basis(from.getBasis(), to.getBasis());
+        if (unturned && rec->still_known && rec->still_dt == dt &&
+            same_basis(rec->still_basis, to.getBasis())) {
+            angular = rec->still_spin;
+        } else {
+            btVector3 unused;
+            btTransformUtil::calculateVelocity(from, to, dt, unused, angular);
+            if (unturned) {
+                rec->still_known = true;
+                rec->still_basis = to.getBasis();
+                rec->still_dt = dt;
+                rec->still_spin = angular;
+            }
+        }
+        body->setLinearVelocity(linear);
+        body->setAngularVelocity(angular);
+        body->setInterpolationLinearVelocity(linear);
+        body->setInterpolationAngularVelocity(angular);
+        body->setInterpolationWorldTransform(to);
+    }
+}
+
+}  // namespace physics_detail
 
 void PhysicsWorldImpl::refresh_bounds() {
     for (btCollisionObject* o : stale_bounds) {

@@ -169,11 +169,29 @@ struct BodyRecord {
     // frozen on every axis since the step before this one is where its contacts last saw it.
     std::uint64_t free_step = 0;
     bool warned_pose = false;
+    // The angular velocity a kinematic body gets from a step that kept this rotation matrix
+    // over this time, as Bullet works it out (the matrix times its own inverse is not exactly
+    // the identity).
+    bool still_known = false;
+    btMatrix3x3 still_basis;
+    btScalar still_dt = 0.0f;
+    btVector3 still_spin;
 };
 
 struct PhysicsWorldImpl;
 
 namespace physics_detail {
+
+// Bullet's world with a cheaper start of the step: every awake kinematic body's velocities come
+// from its last two poses, and a crowd that walks without turning would otherwise work out the
+// same turn (none) from the same rotation matrix for every body on every step.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  protected:
+    void saveKinematicState(btScalar dt) override;
+};
 
 inline const ObjectInfo& info_of(const btCollisionObject* o) {
     return *static_cast<const ObjectInfo*>(o->getUserPointer());
@@ -220,7 +238,7 @@ struct PhysicsWorldImpl {
     physics_detail::Dispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics;
+    physics_detail::DynamicsWorld dynamics;
     physics_detail::BroadphaseFilter filter;
     btEmptyShape empty_shape;
     std::vector<std::unique_ptr<btCollisionShape>> old_shapes;
