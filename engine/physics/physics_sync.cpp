@@ -196,7 +196,10 @@ void PhysicsWorldImpl::prepare() {
         }
         ColliderRecord& rec = *c;
         const GameObject& g = rec.collider->game_object();
-        rec.info.layer = g.layer();
+        if (rec.info.layer != g.layer()) {
+            rec.info.layer = g.layer();
+            rules_changed();
+        }
         // A collider under a body may have been re-parented away from it, or under another one.
         if (!rec.owner || &rec.owner->rb->game_object() != &g) {
             reassociate(rec);
@@ -263,8 +266,11 @@ void PhysicsWorldImpl::sync_from_transforms() {
         if (b.removed || !b.in_world) {
             continue;
         }
-        b.info.layer = b.rb->game_object().layer();
-        b.exclude = b.rb->exclude_layers();
+        if (b.info.layer != b.rb->game_object().layer() || b.exclude != b.rb->exclude_layers()) {
+            b.info.layer = b.rb->game_object().layer();
+            b.exclude = b.rb->exclude_layers();
+            rules_changed();
+        }
         if (b.rb->constraints() != RigidbodyConstraints::FreezeAll) {
             b.free_step = step;
         }
@@ -307,6 +313,7 @@ void PhysicsWorldImpl::sync_from_transforms() {
         stale_bounds.push_back(&body);
         b.pose_pos = p;
         b.pose_rot = r;
+        b.posed_step = next_tests();
     }
     for (auto& cp : colliders) {
         ColliderRecord& rec = *cp;
@@ -328,6 +335,7 @@ void PhysicsWorldImpl::sync_from_transforms() {
         wake_around(*rec.object);
         rec.placed_pos = p;
         rec.placed_rot = r;
+        rec.placed_step = next_tests();
     }
 }
 
