@@ -1,6 +1,7 @@
 #include "app/window_loop.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -154,6 +155,8 @@ int WindowSession::run_frames(Engine& engine, const Options& o, ScriptPlayer* sc
     float world_scale = o.render_scale > 0.0f ? o.render_scale : 1.0f;
     DynamicResolution resolution(DynamicResolution::floor_for(m_window->drawable_size()), 1e3 / 60.0);
     FramePacer pacer(1.0 / 60.0);
+    int shown_scene = -1;
+    int trim_after = 0;
 
     auto sync_sizes = [&] {
         const Vec2 drawable = m_window->drawable_size();
@@ -258,6 +261,15 @@ int WindowSession::run_frames(Engine& engine, const Options& o, ScriptPlayer* sc
         m_window->present();
         const auto returned = Clock::now();
         pacer.presented(seconds_since(started, call), seconds_since(started, returned));
+
+        // Loading a scene and the driver building its shaders leave freed memory behind; once the
+        // scene is up it goes back to the system instead of staying resident all level long.
+        if (engine.active_scene_index() != shown_scene) {
+            shown_scene = engine.active_scene_index();
+            trim_after = 3;
+        } else if (trim_after > 0 && --trim_after == 0) {
+            malloc_trim(0);
+        }
 
         rec.shown = seconds_since(started, returned);
         rec.update_ms = ms_between(top, updated);

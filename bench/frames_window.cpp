@@ -13,8 +13,8 @@
 // each scene has its own otherwise), --runs N (1), --render-scale auto|S, --cores auto|none|A,B,
 // --keep DIR (keep each run's frame file there). Prints one table, a row per scene, size and run:
 // frames measured, frames per second, the intervals' p50/p90/p99/worst in ms, the share over
-// 17.5 ms, the count over 33 ms, and the mean of each part of a frame; and the machine's load
-// before and after.
+// 17.5 ms, the count over 33 ms, the p99 of the intervals between swap calls (hand99), and the
+// mean of each part of a frame; and the machine's load before and after.
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -329,9 +329,9 @@ int main(int argc, char** argv) {
         "the first second left out; world scale %s; game on cores %s; load %s\n",
         seconds, scale.empty() ? "as the game chooses" : scale.c_str(),
         core_names.empty() ? "any" : core_names.c_str(), load_average().c_str());
-    std::printf("%-12s %-10s %6s %5s %6s %6s %6s %6s %6s %4s | %6s %6s %6s %6s %6s %5s\n", "scene", "size",
-                "frames", "fps", "p50", "p90", "p99", "worst", ">17.5", ">33", "update", "draw", "finish",
-                "wait", "swap", "scale");
+    std::printf("%-12s %-10s %6s %5s %6s %6s %6s %6s %6s %4s %6s | %6s %6s %6s %6s %6s %5s\n", "scene",
+                "size", "frames", "fps", "p50", "p90", "p99", "worst", ">17.5", ">33", "hand99", "update",
+                "draw", "finish", "wait", "swap", "scale");
     char seconds_text[32];
     std::snprintf(seconds_text, sizeof seconds_text, "%g", seconds);
     int failures = 0;
@@ -368,6 +368,12 @@ int main(int argc, char** argv) {
                     ++failures;
                     continue;
                 }
+                // When each picture was handed over (the swap called) rather than when the swap
+                // came back: what the pacing controls, without the X server's copy time in it.
+                std::vector<double> handed;
+                for (std::size_t k = 61; k < frames.size(); ++k) {
+                    handed.push_back(frames[k].ms - frames[k].swap + frames[k - 1].swap);
+                }
                 frames.erase(frames.begin(), frames.begin() + 60);
                 std::vector<double> ms;
                 double total = 0.0;
@@ -380,13 +386,15 @@ int main(int argc, char** argv) {
                     very_late += f.ms > 33.0 ? 1 : 0;
                 }
                 std::printf(
-                    "%-12s %-10s %6zu %5.1f %6.2f %6.2f %6.2f %6.2f %5.1f%% %4d | %6.2f %6.2f %6.2f %6.2f "
+                    "%-12s %-10s %6zu %5.1f %6.2f %6.2f %6.2f %6.2f %5.1f%% %4d %6.2f | %6.2f %6.2f %6.2f "
+                    "%6.2f "
                     "%6.2f "
                     "%5.2f\n",
                     scene.c_str(), size.c_str(), frames.size(),
                     1e3 * static_cast<double>(frames.size()) / total, quantile(ms, 0.5), quantile(ms, 0.9),
                     quantile(ms, 0.99), quantile(ms, 1.0), 100.0 * late / static_cast<double>(frames.size()),
-                    very_late, mean_of(frames, [](const Interval& i) { return i.update; }),
+                    very_late, quantile(handed, 0.99),
+                    mean_of(frames, [](const Interval& i) { return i.update; }),
                     mean_of(frames, [](const Interval& i) { return i.draw; }),
                     mean_of(frames, [](const Interval& i) { return i.finish; }),
                     mean_of(frames, [](const Interval& i) { return i.wait; }),

@@ -58,9 +58,29 @@ struct ChildRun {
     int status = -1;
     double seconds = 0.0;
     long max_rss_kb = 0;
+    long max_pss_kb = 0;
 };
 
-ChildRun run_child(const std::vector<std::string>& args) {
+// Proportional set size: shared library pages count in part, by how many processes map them.
+long pss_kb(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/smaps_rollup";
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) {
+        return 0;
+    }
+    char line[256];
+    long pss = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::sscanf(line, "Pss: %ld kB", &pss) == 1) {
+            break;
+        }
+    }
+    std::fclose(f);
+    return pss;
+}
+
+// With `sample_pss` the child's proportional set size is read every 50 ms while it runs.
+ChildRun run_child(const std::vector<std::string>& args, bool sample_pss = false) {
     ChildRun r;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
@@ -79,7 +99,14 @@ ChildRun run_child(const std::vector<std::string>& args) {
     }
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    if (sample_pss) {
+        while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+            r.max_pss_kb = std::max(r.max_pss_kb, pss_kb(pid));
+            usleep(50000);
+        }
+    } else {
+        wait4(pid, &status, 0, &usage);
+    }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.max_rss_kb = usage.ru_maxrss;
@@ -87,22 +114,28 @@ ChildRun run_child(const std::vector<std::string>& args) {
 }
 
 // Runs the game as a child process each iteration, timing it and keeping its peak memory.
-void measure_child(benchmark::State& state, const std::vector<std::string>& args, const char* failure) {
+void measure_child(benchmark::State& state, const std::vector<std::string>& args, const char* failure,
+                   bool sample_pss = false) {
     char tmpl[] = "/tmp/pp-bench-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
     std::vector<std::string> with_data = {"--data", dir};
     with_data.insert(with_data.end(), args.begin(), args.end());
     long rss = 0;
+    long pss = 0;
     for (auto _ : state) {
-        const ChildRun r = run_child(with_data);
+        const ChildRun r = run_child(with_data, sample_pss);
         if (r.status != 0) {
             state.SkipWithError(failure);
             break;
         }
         state.SetIterationTime(r.seconds);
         rss = std::max(rss, r.max_rss_kb);
+        pss = std::max(pss, r.max_pss_kb);
     }
     state.counters["peak_rss_MB"] = static_cast<double>(rss) / 1024.0;
+    if (sample_pss) {
+        state.counters["peak_pss_MB"] = static_cast<double>(pss) / 1024.0;
+    }
     std::filesystem::remove_all(dir);
 }
 
@@ -160,11 +193,17 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// A level played for a few seconds in the window: peak memory once scenes, sounds and labels are
-// all loaded.
+// The red-light level played for ten seconds in the window, every frame drawn: peak memory once
+// scenes, sounds, labels and the driver's shaders are all loaded, resident and proportional.
 void BM_ProcessResidentMemoryPlaying(benchmark::State& state) {
-    measure_child(state, {"--screenshot", "/dev/null", "--at", "12"},
-                  "the game did not run (no display or GL?)");
+    const std::string script = (std::filesystem::temp_directory_path() / "pp-bench-memory-run.txt").string();
+    if (std::FILE* f = std::fopen(script.c_str(), "w")) {
+        std::fputs("0.5 press Okay\n0.8 stick 0 1\n5 stick 0 0\n", f);
+        std::fclose(f);
+    }
+    measure_child(state, {"--scene", "1", "--seconds", "10", "--input", script},
+                  "the game did not run (no display or GL?)", true);
+    std::filesystem::remove(script);
 }
 BENCHMARK(BM_ProcessResidentMemoryPlaying)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
