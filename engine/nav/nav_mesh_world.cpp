@@ -715,6 +715,24 @@ bool NavMeshWorld::warp_agent(NavMeshAgent& a, const Vec3& position) {
     return true;
 }
 
+namespace {
+
+// Velocity sampling is most of a crowd update, and for an agent whose desired speed is and stays
+// zero it can only pick zero, which is what the crowd takes without sampling: a standing agent
+// skips it. The desired speed stays zero when the agent has no target (the crowd leaves the speed
+// alone then) or when its top speed is zero (the crowd sets the speed to that).
+void plan_avoidance(dtCrowdAgent& ag) {
+    const bool standing = ag.desiredSpeed == 0.0f &&
+                          (ag.targetState == DT_CROWDAGENT_TARGET_NONE || ag.params.maxSpeed == 0.0f);
+    if (standing) {
+        ag.params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+    } else {
+        ag.params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    }
+}
+
+}  // namespace
+
 void NavMeshWorld::frame_update(float dt) {
     NavMeshWorldImpl& w = *m_impl;
     rebuild_if_needed();
@@ -756,6 +774,11 @@ void NavMeshWorld::frame_update(float dt) {
         }
     }
     if (dt > 0.0f) {
+        for (NavMeshAgent* a : m_agents) {
+            if (a->m_crowd_index >= 0) {
+                plan_avoidance(*w.crowd->getEditableAgent(a->m_crowd_index));
+            }
+        }
         w.crowd->update(dt, nullptr);
     }
     for (NavMeshAgent* a : m_agents) {
