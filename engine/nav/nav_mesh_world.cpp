@@ -195,6 +195,7 @@ struct NavMeshWorldImpl {
     dtQueryFilter filter;
     Vec3 bmin{0.0f};
     Vec3 bmax{0.0f};
+    float climb = 0.0f;  // the mesh's walkable climb, as its tile holds it
 
     bool join(NavMeshAgent& a, Log& log);
 
@@ -202,6 +203,9 @@ struct NavMeshWorldImpl {
     bool nearest(const Vec3& p, float max_distance, dtPolyRef& ref, Vec3& out) const {
         if (!query) {
             return false;
+        }
+        if (nearest_under(p, ref, out)) {
+            return glm::distance(out, p) <= max_distance;
         }
         const float span = std::max(glm::length(bmax - bmin), 1.0f) * 2.0f;
         float reach = 2.0f;
@@ -218,6 +222,41 @@ struct NavMeshWorldImpl {
             }
             reach *= 4.0f;
         }
+    }
+
+    // Most points asked about stand on the mesh, and searching the polygons round them is most of
+    // the cost of a search. Detour counts a polygon right under a point (within the climb) as at
+    // distance zero and keeps the first one at the least distance, in an order that a smaller box
+    // only thins out; so when a box just round the point holds a polygon at distance zero, the
+    // first such is what the first, wider box of `nearest` finds too.
+    bool nearest_under(const Vec3& p, dtPolyRef& ref, Vec3& out) const {
+        constexpr float k_reach = 0.1f;
+        const float ext[3] = {k_reach, climb + k_reach, k_reach};
+        if (!finite(p) || !(ext[1] <= 4.0f)) {
+            return false;
+        }
+        ref = 0;
+        float found[3];
+        bool over = false;
+        if (!dtStatusSucceed(query->findNearestPoly(f3(p), ext, &filter, &ref, found, &over)) || !ref) {
+            return false;
+        }
+        // The distance as Detour measures it.
+        const float dx = p.x - found[0];
+        const float dy = p.y - found[1];
+        const float dz = p.z - found[2];
+        bool zero = false;
+        if (over) {
+            const float above = std::fabs(dy) - climb;
+            zero = !(above > 0.0f) || above * above == 0.0f;
+        } else {
+            zero = dx * dx == 0.0f && dy * dy == 0.0f && dz * dz == 0.0f;
+        }
+        if (!zero) {
+            return false;
+        }
+        out = v3(found);
+        return true;
     }
 };
 
@@ -452,6 +491,7 @@ bool NavMeshWorld::build() {
     w.polygons = pmesh->npolys;
     w.bmin = v3(pmesh->bmin);
     w.bmax = v3(pmesh->bmax);
+    w.climb = static_cast<const dtNavMesh&>(*w.nav).getTile(0)->header->walkableClimb;
     return true;
 }
 
