@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/nav/nav_mesh_agent.h"
@@ -827,7 +828,12 @@ void NavMeshWorld::frame_update(float dt) {
         }
         const dtCrowdAgent* ag = w.crowd->getAgent(a->m_crowd_index);
         Transform& t = a->game_object().transform();
-        t.set_position(v3(ag->npos));
+        // An agent that stands still is not written again: a top-level object would get the same
+        // bits back, and a frame without transform edits lets the physics skip its sync.
+        const Vec3 at = v3(ag->npos);
+        if (t.parent() || std::memcmp(&at, &t.local_position(), sizeof at) != 0) {
+            t.set_position(at);
+        }
         a->m_written = t.position();
         const Vec3 vel = v3(ag->vel);
         const float flat = std::sqrt(vel.x * vel.x + vel.z * vel.z);
