@@ -22,6 +22,9 @@ class NavMeshAgent : public Component {
     bool has_destination() const { return m_has_destination; }
     // The length of the path still ahead, along the path; 0 without a destination.
     float remaining_distance() const;
+    // Whether remaining_distance() > distance, without measuring the path when the straight line
+    // to the end of it is already longer.
+    bool remaining_distance_over(float distance) const;
     // Stops and forgets the destination.
     void reset_path();
     // Moves the agent to a point at once, without walking.

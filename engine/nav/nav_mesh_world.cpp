@@ -724,6 +724,26 @@ float NavMeshWorld::remaining_distance(const NavMeshAgent& a) const {
     return total;
 }
 
+bool NavMeshWorld::line_over(const NavMeshAgent& a, float distance) const {
+    NavMeshWorldImpl& w = *m_impl;
+    if (!a.m_has_destination || !w.crowd || a.m_crowd_index < 0) {
+        return false;
+    }
+    const dtCrowdAgent* ag = w.crowd->getAgent(a.m_crowd_index);
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->corridor.getPathCount() == 0) {
+        return false;
+    }
+    // The measured path runs from the agent to the corridor's target, which lies on the
+    // corridor's last polygon, so it is no shorter than the straight line between them (less a
+    // rounding margin far wider than the few dozen float sums along it).
+    const float line = glm::distance(v3(ag->npos), v3(ag->corridor.getTarget()));
+    return line * (1.0f - 1e-4f) - 1e-3f > distance;
+}
+
+bool NavMeshWorld::remaining_distance_over(const NavMeshAgent& a, float distance) const {
+    return line_over(a, distance) || remaining_distance(a) > distance;
+}
+
 Vec3 NavMeshWorld::agent_velocity(const NavMeshAgent& a) const {
     if (!m_impl->crowd || a.m_crowd_index < 0) {
         return Vec3{0.0f};
@@ -846,13 +866,22 @@ void NavMeshWorld::frame_update(float dt) {
             t.set_rotation(angle <= step || angle <= 1e-4f ? target : slerp(now, target, step / angle));
         }
         if (a->m_has_destination && a->m_stopping_distance > 0.0f) {
-            const float left = remaining_distance(*a);
-            if (!a->m_arrived && left <= a->m_stopping_distance) {
-                a->m_arrived = true;
-                a->m_params_dirty = true;
-            } else if (a->m_arrived && left > a->m_stopping_distance + k_resume_slack) {
-                a->m_arrived = false;
-                a->m_params_dirty = true;
+            // Far from the end either test has its answer without measuring the path.
+            const float resume = a->m_stopping_distance + k_resume_slack;
+            if (line_over(*a, std::max(a->m_stopping_distance, resume))) {
+                if (a->m_arrived) {
+                    a->m_arrived = false;
+                    a->m_params_dirty = true;
+                }
+            } else {
+                const float left = remaining_distance(*a);
+                if (!a->m_arrived && left <= a->m_stopping_distance) {
+                    a->m_arrived = true;
+                    a->m_params_dirty = true;
+                } else if (a->m_arrived && left > resume) {
+                    a->m_arrived = false;
+                    a->m_params_dirty = true;
+                }
             }
         }
         if (a->m_params_dirty) {

@@ -51,7 +51,7 @@ void lvl2playerAi::update() {
         if (checkdie) {
             findit = false;
             findplayer();
-        } else if (ag && ag->remaining_distance() > 1.0f) {
+        } else if (ag && ag->remaining_distance_over(1.0f)) {
             stay = false;
             if (anim) {
                 anim->play("run");

@@ -177,6 +177,32 @@ TEST_F(Navigation, ChasingAMovingTargetKeepsAnExactRemainingDistance) {
     }
 }
 
+// The quick answer from the straight line must agree with measuring the path, round a wall
+// (the path much longer than the line), straight ahead (the two equal), and near the end.
+TEST_F(Navigation, RemainingDistanceOverAgreesWithTheMeasuredPath) {
+    NavMeshAgent* a = nullptr;
+    build([&] {
+        floor();
+        wall(Vec3{0.0f, 1.0f, 0.0f}, Vec3{8.0f, 2.0f, 1.0f});
+        a = &agent("walker", Vec3{1.0f, 0.0f, -4.0f});
+    });
+    EXPECT_FALSE(a->remaining_distance_over(0.0f));  // no destination yet
+    frames(1);
+    const Vec3 goals[] = {Vec3{-1.0f, 0.0f, 5.0f}, Vec3{8.0f, 0.0f, -4.0f}, Vec3{8.5f, 0.0f, -3.0f}};
+    for (const Vec3& goal : goals) {
+        a->set_destination(goal);
+        for (int i = 0; i < 60 * 6; ++i) {
+            frames(1);
+            const float left = a->remaining_distance();
+            const float probes[] = {0.0f, 0.5f,         1.0f,       left * 0.5f, std::nextafter(left, 0.0f),
+                                    left, left + 1e-6f, left * 2.0f};
+            for (const float d : probes) {
+                EXPECT_EQ(a->remaining_distance_over(d), left > d) << "frame " << i << " over " << d;
+            }
+        }
+    }
+}
+
 TEST_F(Navigation, AgentsAvoidEachOther) {
     NavMeshAgent* a = nullptr;
     NavMeshAgent* b = nullptr;
