@@ -196,7 +196,8 @@ struct NavMeshWorldImpl {
     dtQueryFilter filter;
     Vec3 bmin{0.0f};
     Vec3 bmax{0.0f};
-    float climb = 0.0f;  // the mesh's walkable climb, as its tile holds it
+    float climb = 0.0f;        // the mesh's walkable climb, as its tile holds it
+    unsigned mesh_serial = 1;  // changes whenever the mesh does; agents' remembered searches hold it
 
     bool join(NavMeshAgent& a, Log& log);
 
@@ -326,6 +327,7 @@ void NavMeshWorld::rebuild_if_needed() {
     m_impl->crowd_capacity = 0;
     m_impl->query.reset();
     m_impl->nav.reset();
+    ++m_impl->mesh_serial;
     m_impl->polygons = 0;
 }
 
@@ -342,6 +344,7 @@ bool NavMeshWorld::build() {
     w.crowd_capacity = 0;
     w.query.reset();
     w.nav.reset();
+    ++w.mesh_serial;
     w.polygons = 0;
 
     const NavMeshBuildSettings& s = m_settings;
@@ -657,11 +660,20 @@ void NavMeshWorld::apply_destination(NavMeshAgent& a) {
         return;  // applied when the agent joins the crowd
     }
     a.m_destination_pending = false;
-    dtPolyRef ref = 0;
-    Vec3 placed;
-    if (!w.nearest(a.m_requested, std::numeric_limits<float>::infinity(), ref, placed)) {
+    // A target that has not moved (a fighter standing to kick) is where it was on the same mesh.
+    NavMeshAgent::NearestSearch& last = a.m_last_search;
+    if (last.mesh != w.mesh_serial || std::memcmp(&last.point, &a.m_requested, sizeof last.point) != 0) {
+        last.mesh = w.mesh_serial;
+        last.point = a.m_requested;
+        dtPolyRef found = 0;
+        last.found = w.nearest(a.m_requested, std::numeric_limits<float>::infinity(), found, last.placed);
+        last.ref = found;
+    }
+    if (!last.found) {
         return;
     }
+    const auto ref = static_cast<dtPolyRef>(last.ref);
+    const Vec3 placed = last.placed;
     const bool off = flat_distance(a.m_requested, placed) > k_on_mesh_slack ||
                      std::fabs(a.m_requested.y - placed.y) > a.height();
     if (off && !a.m_warned_off_mesh) {
