@@ -12,8 +12,8 @@ namespace pp {
 namespace {
 constexpr float k_jolt_time = 0.25f;
 
-// The same bits: writing such a value again changes nothing, and skipping the write keeps the
-// frame free of transform edits, which lets the physics skip its sync when nothing moved.
+// The same bits: writing such a value again changes nothing, and skipping the write spares the
+// transform edit that tells the physics something may have moved.
 template <class T>
 bool same(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
