@@ -2,8 +2,9 @@
 // each: times faster than real time, physics bodies and colliders, live objects at the end. Time
 // is the main thread's processor time, so a busy machine skews the figures less than wall time. The red-light
 // level runs a second time with a crowd of 1 000 to show the large-crowd budget beside the rest.
-// Levels that wait for the player are started the way their own benchmarks start them (the
-// red-light runner set running, the guard's day begun); the others run as they load.
+// Every level is started the way a player starts it and its own benchmark does (the start button,
+// the candy chosen, the first tap, the red-light runner set running, the guard's day begun), so a
+// row is the level in play with its crowd and not its opening waiting for a tap.
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -13,7 +14,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/camera.h"
 #include "engine/storage/settings_store.h"
+#include "engine/ui/ui_system.h"
 #include "game/guard/GameManager.h"
 #include "game/redlight/PlayerController.h"
 #include "scenes/redlight_scene.h"
@@ -41,6 +44,48 @@ double thread_seconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+void tap(Engine& engine, const Vec2& at) {
+    for (const auto kind : {InputEvent::Kind::PointerDown, InputEvent::Kind::PointerUp}) {
+        InputEvent e;
+        e.kind = kind;
+        e.pointer = -1;
+        e.position = at;
+        engine.input().push(e);
+        engine.frame(k_dt);
+    }
+}
+
+// A refused start would leave the row measuring the level's opening; it is said, not hidden.
+void press(Engine& engine, const std::string& scene, const std::string& button) {
+    std::string refused;
+    if (!engine.system<UiSystem>().press(button, refused)) {
+        std::fprintf(stderr, "%s: %s was not pressed: %s\n", scene.c_str(), button.c_str(), refused.c_str());
+    }
+    engine.frame(k_dt);
+}
+
+void start_level(Engine& engine, const std::string& scene) {
+    if (scene == "kickfight") {
+        press(engine, scene, "btnstart2");
+    } else if (scene == "tugofwar") {
+        press(engine, scene, "btn_start");
+    } else if (scene == "glassbridge") {
+        engine.simulate(7.0, k_dt);  // the bridge's preview comes before its start button
+        press(engine, scene, "btn_start");
+    } else if (scene == "dalgona") {
+        if (GameObject* box = engine.find_by_name("box1")) {
+            const Vec3 at = Camera::main(engine)->world_to_screen_point(box->transform().position());
+            tap(engine, Vec2{at.x, at.y});
+        }
+        engine.simulate(2.0, k_dt);
+        press(engine, scene, "btn_start_game");
+    } else if (scene == "marbles") {
+        press(engine, scene, "btnstartlvl5");
+    } else if (scene == "finalduel") {
+        tap(engine, Vec2{270.0f, 300.0f});
+    }
+}
+
 Row run(const std::string& name, const std::function<void(SceneList&)>& scenes, int index) {
     EngineOptions o;
     o.seed = 1;
@@ -56,6 +101,7 @@ Row run(const std::string& name, const std::function<void(SceneList&)>& scenes, 
     if (auto* guard = engine.find_object_of_type<GameManager>()) {
         guard->TapToStart();
     }
+    start_level(engine, name);
     const double start = thread_seconds();
     engine.simulate(k_seconds, k_dt);
     const double wall = thread_seconds() - start;

@@ -157,6 +157,7 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
     Scene* scene = parent ? parent->scene() : m_active_scene;
     std::unique_ptr<GameObject> owned(new GameObject(*this, *scene, std::move(name)));
     GameObject& g = *owned;
+    g.m_serial = m_next_serial++;
     m_objects.push_back(std::move(owned));
     if (parent) {
         g.transform().set_parent(parent, false);
@@ -335,12 +336,47 @@ GameObject& Engine::instantiate(const Prefab& prefab, const Vec3& position, cons
 
 std::vector<GameObject*> Engine::find_with_tag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (const auto& g : m_objects) {
-        if (g && g->m_active_in_hierarchy && !g->m_destroying && g->m_tag == tag) {
-            out.push_back(g.get());
+    if (tag == k_untagged) {
+        for (const auto& g : m_objects) {
+            if (g && g->m_active_in_hierarchy && !g->m_destroying && g->m_tag == tag) {
+                out.push_back(g.get());
+            }
+        }
+        return out;
+    }
+    const auto it = m_tagged.find(tag);
+    if (it == m_tagged.end()) {
+        return out;
+    }
+    for (GameObject* g : it->second) {
+        if (g->m_active_in_hierarchy && !g->m_destroying) {
+            out.push_back(g);
         }
     }
     return out;
+}
+
+void Engine::retag(GameObject& g, std::string_view from, std::string_view to) {
+    if (from != k_untagged) {
+        const auto it = m_tagged.find(from);
+        if (it != m_tagged.end()) {
+            std::erase(it->second, &g);
+            if (it->second.empty()) {
+                m_tagged.erase(it);
+            }
+        }
+    }
+    if (to != k_untagged) {
+        auto it = m_tagged.find(to);
+        if (it == m_tagged.end()) {
+            it = m_tagged.emplace(std::string(to), std::vector<GameObject*>{}).first;
+        }
+        auto& list = it->second;
+        const auto at =
+            std::lower_bound(list.begin(), list.end(), g.m_serial,
+                             [](const GameObject* o, std::uint64_t s) { return o->m_serial < s; });
+        list.insert(at, &g);
+    }
 }
 
 GameObject* Engine::find_by_name(std::string_view name) const {

@@ -228,6 +228,17 @@ class Engine {
     Scene* m_persistent_scene = nullptr;
     std::optional<int> m_pending_load;
 
+    // Every tagged object under its tag, in creation order, so that finding a tag walks only
+    // its own objects; the untagged are found by walking them all. Declared before the objects,
+    // which leave their lists as they go.
+    struct TagHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> m_tagged;
+    std::uint64_t m_next_serial = 0;
+    friend class GameObject;
+    void retag(GameObject& g, std::string_view from, std::string_view to);
     std::vector<std::unique_ptr<GameObject>> m_objects;  // creation order
     std::vector<Component*> m_components;                // creation order; null once removed
     // Components asked for each moment, in creation order; those that keep the engine's default

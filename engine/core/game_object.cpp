@@ -12,6 +12,15 @@ GameObject::~GameObject() {
     while (!m_components.empty()) {
         m_components.pop_back();
     }
+    m_engine->retag(*this, m_tag, k_untagged);
+}
+
+void GameObject::set_tag(std::string tag) {
+    if (tag == m_tag) {
+        return;
+    }
+    m_engine->retag(*this, m_tag, tag);
+    m_tag = std::move(tag);
 }
 
 GameObject& GameObject::create(std::string name, GameObject* parent) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ namespace pp {
 
 class Scene;
 class Engine;
+
+// The tag every object starts with.
+inline constexpr std::string_view k_untagged = "Untagged";
 
 // A scene object: name, tag, layer, active flag, transform and components.
 class GameObject : public Object {
@@ -31,7 +35,7 @@ class GameObject : public Object {
     const std::string& name() const { return m_name; }
     void set_name(std::string name) { m_name = std::move(name); }
     const std::string& tag() const { return m_tag; }
-    void set_tag(std::string tag) { m_tag = std::move(tag); }
+    void set_tag(std::string tag);
     bool compare_tag(std::string_view tag) const { return m_tag == tag; }
     int layer() const { return m_layer; }
     void set_layer(int layer);
@@ -122,7 +126,8 @@ class GameObject : public Object {
     Engine* m_engine;
     Scene* m_scene;
     std::string m_name;
-    std::string m_tag = "Untagged";
+    std::string m_tag{k_untagged};
+    std::uint64_t m_serial = 0;  // creation order, for the engine's tag lists
     int m_layer = 0;
     bool m_active_self = true;
     bool m_active_in_hierarchy = true;

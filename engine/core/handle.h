@@ -40,6 +40,12 @@ class ObjectRegistry {
     std::size_t m_live = 0;
 };
 
+// In the header, so that every reference's look-up is a load rather than a call.
+inline ObjectRegistry& ObjectRegistry::global() {
+    static ObjectRegistry registry;
+    return registry;
+}
+
 // A weak reference to an engine object (a game object or a component). Reads as null once the
 // target has been destroyed. Re-check it after every co_await.
 template <class T>

@@ -8,11 +8,6 @@
 
 namespace pp {
 
-ObjectRegistry& ObjectRegistry::global() {
-    static ObjectRegistry registry;
-    return registry;
-}
-
 ObjectId ObjectRegistry::add(Object* object) {
     std::uint32_t index = 0;
     if (!m_free.empty()) {

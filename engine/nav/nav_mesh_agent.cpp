@@ -48,6 +48,10 @@ float NavMeshAgent::remaining_distance() const {
     return m_world ? m_world->remaining_distance(*this) : 0.0f;
 }
 
+bool NavMeshAgent::remaining_distance_over(float distance) const {
+    return m_world ? m_world->remaining_distance_over(*this, distance) : remaining_distance() > distance;
+}
+
 void NavMeshAgent::reset_path() {
     if (m_world) {
         m_world->reset_agent(*this);

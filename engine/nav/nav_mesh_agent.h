@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/math/vec.h"
 
@@ -22,6 +24,9 @@ class NavMeshAgent : public Component {
     bool has_destination() const { return m_has_destination; }
     // The length of the path still ahead, along the path; 0 without a destination.
     float remaining_distance() const;
+    // Whether remaining_distance() > distance, without measuring the path when the straight line
+    // to the end of it is already longer.
+    bool remaining_distance_over(float distance) const;
     // Stops and forgets the destination.
     void reset_path();
     // Moves the agent to a point at once, without walking.
@@ -74,6 +79,16 @@ class NavMeshAgent : public Component {
     bool m_arrived = false;
     bool m_warned_off_mesh = false;
     bool m_warned_start = false;
+
+    // The last destination search: the point, the mesh it was made on and what it found.
+    struct NearestSearch {
+        unsigned mesh = 0;
+        Vec3 point{0.0f};
+        bool found = false;
+        std::uint64_t ref = 0;
+        Vec3 placed{0.0f};
+    };
+    NearestSearch m_last_search;
 
     NavMeshWorld* m_world = nullptr;
     int m_crowd_index = -1;

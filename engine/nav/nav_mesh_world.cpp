@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/nav/nav_mesh_agent.h"
@@ -195,6 +196,8 @@ struct NavMeshWorldImpl {
     dtQueryFilter filter;
     Vec3 bmin{0.0f};
     Vec3 bmax{0.0f};
+    float climb = 0.0f;        // the mesh's walkable climb, as its tile holds it
+    unsigned mesh_serial = 1;  // changes whenever the mesh does; agents' remembered searches hold it
 
     bool join(NavMeshAgent& a, Log& log);
 
@@ -202,6 +205,9 @@ struct NavMeshWorldImpl {
     bool nearest(const Vec3& p, float max_distance, dtPolyRef& ref, Vec3& out) const {
         if (!query) {
             return false;
+        }
+        if (nearest_under(p, ref, out)) {
+            return glm::distance(out, p) <= max_distance;
         }
         const float span = std::max(glm::length(bmax - bmin), 1.0f) * 2.0f;
         float reach = 2.0f;
@@ -218,6 +224,41 @@ struct NavMeshWorldImpl {
             }
             reach *= 4.0f;
         }
+    }
+
+    // Most points asked about stand on the mesh, and searching the polygons round them is most of
+    // the cost of a search. Detour counts a polygon right under a point (within the climb) as at
+    // distance zero and keeps the first one at the least distance, in an order that a smaller box
+    // only thins out; so when a box just round the point holds a polygon at distance zero, the
+    // first such is what the first, wider box of `nearest` finds too.
+    bool nearest_under(const Vec3& p, dtPolyRef& ref, Vec3& out) const {
+        constexpr float k_reach = 0.1f;
+        const float ext[3] = {k_reach, climb + k_reach, k_reach};
+        if (!finite(p) || !(ext[1] <= 4.0f)) {
+            return false;
+        }
+        ref = 0;
+        float found[3];
+        bool over = false;
+        if (!dtStatusSucceed(query->findNearestPoly(f3(p), ext, &filter, &ref, found, &over)) || !ref) {
+            return false;
+        }
+        // The distance as Detour measures it.
+        const float dx = p.x - found[0];
+        const float dy = p.y - found[1];
+        const float dz = p.z - found[2];
+        bool zero = false;
+        if (over) {
+            const float above = std::fabs(dy) - climb;
+            zero = !(above > 0.0f) || above * above == 0.0f;
+        } else {
+            zero = dx * dx == 0.0f && dy * dy == 0.0f && dz * dz == 0.0f;
+        }
+        if (!zero) {
+            return false;
+        }
+        out = v3(found);
+        return true;
     }
 };
 
@@ -286,6 +327,7 @@ void NavMeshWorld::rebuild_if_needed() {
     m_impl->crowd_capacity = 0;
     m_impl->query.reset();
     m_impl->nav.reset();
+    ++m_impl->mesh_serial;
     m_impl->polygons = 0;
 }
 
@@ -302,6 +344,7 @@ bool NavMeshWorld::build() {
     w.crowd_capacity = 0;
     w.query.reset();
     w.nav.reset();
+    ++w.mesh_serial;
     w.polygons = 0;
 
     const NavMeshBuildSettings& s = m_settings;
@@ -452,6 +495,7 @@ bool NavMeshWorld::build() {
     w.polygons = pmesh->npolys;
     w.bmin = v3(pmesh->bmin);
     w.bmax = v3(pmesh->bmax);
+    w.climb = static_cast<const dtNavMesh&>(*w.nav).getTile(0)->header->walkableClimb;
     return true;
 }
 
@@ -616,11 +660,20 @@ void NavMeshWorld::apply_destination(NavMeshAgent& a) {
         return;  // applied when the agent joins the crowd
     }
     a.m_destination_pending = false;
-    dtPolyRef ref = 0;
-    Vec3 placed;
-    if (!w.nearest(a.m_requested, std::numeric_limits<float>::infinity(), ref, placed)) {
+    // A target that has not moved (a fighter standing to kick) is where it was on the same mesh.
+    NavMeshAgent::NearestSearch& last = a.m_last_search;
+    if (last.mesh != w.mesh_serial || std::memcmp(&last.point, &a.m_requested, sizeof last.point) != 0) {
+        last.mesh = w.mesh_serial;
+        last.point = a.m_requested;
+        dtPolyRef found = 0;
+        last.found = w.nearest(a.m_requested, std::numeric_limits<float>::infinity(), found, last.placed);
+        last.ref = found;
+    }
+    if (!last.found) {
         return;
     }
+    const auto ref = static_cast<dtPolyRef>(last.ref);
+    const Vec3 placed = last.placed;
     const bool off = flat_distance(a.m_requested, placed) > k_on_mesh_slack ||
                      std::fabs(a.m_requested.y - placed.y) > a.height();
     if (off && !a.m_warned_off_mesh) {
@@ -683,6 +736,26 @@ float NavMeshWorld::remaining_distance(const NavMeshAgent& a) const {
     return total;
 }
 
+bool NavMeshWorld::line_over(const NavMeshAgent& a, float distance) const {
+    NavMeshWorldImpl& w = *m_impl;
+    if (!a.m_has_destination || !w.crowd || a.m_crowd_index < 0) {
+        return false;
+    }
+    const dtCrowdAgent* ag = w.crowd->getAgent(a.m_crowd_index);
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->corridor.getPathCount() == 0) {
+        return false;
+    }
+    // The measured path runs from the agent to the corridor's target, which lies on the
+    // corridor's last polygon, so it is no shorter than the straight line between them (less a
+    // rounding margin far wider than the few dozen float sums along it).
+    const float line = glm::distance(v3(ag->npos), v3(ag->corridor.getTarget()));
+    return line * (1.0f - 1e-4f) - 1e-3f > distance;
+}
+
+bool NavMeshWorld::remaining_distance_over(const NavMeshAgent& a, float distance) const {
+    return line_over(a, distance) || remaining_distance(a) > distance;
+}
+
 Vec3 NavMeshWorld::agent_velocity(const NavMeshAgent& a) const {
     if (!m_impl->crowd || a.m_crowd_index < 0) {
         return Vec3{0.0f};
@@ -714,6 +787,24 @@ bool NavMeshWorld::warp_agent(NavMeshAgent& a, const Vec3& position) {
     }
     return true;
 }
+
+namespace {
+
+// Velocity sampling is most of a crowd update, and for an agent whose desired speed is and stays
+// zero it can only pick zero, which is what the crowd takes without sampling: a standing agent
+// skips it. The desired speed stays zero when the agent has no target (the crowd leaves the speed
+// alone then) or when its top speed is zero (the crowd sets the speed to that).
+void plan_avoidance(dtCrowdAgent& ag) {
+    const bool standing = ag.desiredSpeed == 0.0f &&
+                          (ag.targetState == DT_CROWDAGENT_TARGET_NONE || ag.params.maxSpeed == 0.0f);
+    if (standing) {
+        ag.params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+    } else {
+        ag.params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    }
+}
+
+}  // namespace
 
 void NavMeshWorld::frame_update(float dt) {
     NavMeshWorldImpl& w = *m_impl;
@@ -756,6 +847,11 @@ void NavMeshWorld::frame_update(float dt) {
         }
     }
     if (dt > 0.0f) {
+        for (NavMeshAgent* a : m_agents) {
+            if (a->m_crowd_index >= 0) {
+                plan_avoidance(*w.crowd->getEditableAgent(a->m_crowd_index));
+            }
+        }
         w.crowd->update(dt, nullptr);
     }
     for (NavMeshAgent* a : m_agents) {
@@ -764,7 +860,12 @@ void NavMeshWorld::frame_update(float dt) {
         }
         const dtCrowdAgent* ag = w.crowd->getAgent(a->m_crowd_index);
         Transform& t = a->game_object().transform();
-        t.set_position(v3(ag->npos));
+        // An agent that stands still is not written again: a top-level object would get the same
+        // bits back, and the write would tell the physics something may have moved.
+        const Vec3 at = v3(ag->npos);
+        if (t.parent() || std::memcmp(&at, &t.local_position(), sizeof at) != 0) {
+            t.set_position(at);
+        }
         a->m_written = t.position();
         const Vec3 vel = v3(ag->vel);
         const float flat = std::sqrt(vel.x * vel.x + vel.z * vel.z);
@@ -777,13 +878,22 @@ void NavMeshWorld::frame_update(float dt) {
             t.set_rotation(angle <= step || angle <= 1e-4f ? target : slerp(now, target, step / angle));
         }
         if (a->m_has_destination && a->m_stopping_distance > 0.0f) {
-            const float left = remaining_distance(*a);
-            if (!a->m_arrived && left <= a->m_stopping_distance) {
-                a->m_arrived = true;
-                a->m_params_dirty = true;
-            } else if (a->m_arrived && left > a->m_stopping_distance + k_resume_slack) {
-                a->m_arrived = false;
-                a->m_params_dirty = true;
+            // Far from the end either test has its answer without measuring the path.
+            const float resume = a->m_stopping_distance + k_resume_slack;
+            if (line_over(*a, std::max(a->m_stopping_distance, resume))) {
+                if (a->m_arrived) {
+                    a->m_arrived = false;
+                    a->m_params_dirty = true;
+                }
+            } else {
+                const float left = remaining_distance(*a);
+                if (!a->m_arrived && left <= a->m_stopping_distance) {
+                    a->m_arrived = true;
+                    a->m_params_dirty = true;
+                } else if (a->m_arrived && left > resume) {
+                    a->m_arrived = false;
+                    a->m_params_dirty = true;
+                }
             }
         }
         if (a->m_params_dirty) {

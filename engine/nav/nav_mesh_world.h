@@ -64,6 +64,10 @@ class NavMeshWorld : public EngineSystem {
     void remove_agent(NavMeshAgent& agent);
     void apply_destination(NavMeshAgent& agent);
     float remaining_distance(const NavMeshAgent& agent) const;
+    bool remaining_distance_over(const NavMeshAgent& agent, float distance) const;
+    // True when the straight line to the end of the agent's path is longer than `distance`, and
+    // so the path too; false says nothing.
+    bool line_over(const NavMeshAgent& agent, float distance) const;
     Vec3 agent_velocity(const NavMeshAgent& agent) const;
     bool agent_on_mesh(const NavMeshAgent& agent) const;
     void reset_agent(NavMeshAgent& agent);

@@ -236,6 +236,21 @@ bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObj
     return m_impl.pair_allowed(ia, ib);
 }
 
+// A trigger resting against a still kinematic body keeps the points of its last test, as a pair
+// held by the rule above does; a pair never tested yet is tested.
+void Dispatcher::near_pair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                           const btDispatcherInfo& info) {
+    if (pair.m_algorithm) {
+        const auto& self = static_cast<const Dispatcher&>(dispatcher);
+        const ObjectInfo& a = info_of(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+        const ObjectInfo& b = info_of(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+        if (self.m_impl.settled_trigger_pair(a, b)) {
+            return;
+        }
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 bool Dispatcher::resting_kinematic(const btCollisionObject& o, const ObjectInfo& i) {
     return i.kind == ObjectKind::Body && i.body->kinematic && !o.isActive();
 }

@@ -136,6 +136,7 @@ void PhysicsWorldImpl::place_object(ColliderRecord& rec) {
     o.setRestitution(c.bounciness());
     collider_pose(c, rec.placed_pos, rec.placed_rot);
     o.setWorldTransform(to_bt(rec.placed_pos, rec.placed_rot));
+    rec.placed_step = next_tests();
     // Triggers stay awake to see bodies come in; static geometry sleeps like Bullet's own.
     o.forceActivationState(trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     dynamics.addCollisionObject(&o, 1, -1);
@@ -304,6 +305,7 @@ void PhysicsWorldImpl::rebuild_body(BodyRecord& b) {
     body.setInterpolationAngularVelocity(body.getAngularVelocity());
     b.pose_pos = p;
     b.pose_rot = r;
+    b.posed_step = next_tests();
     b.free_step = step;
     dynamics.addRigidBody(&body, 1, -1);
     if (kinematic && !existing) {

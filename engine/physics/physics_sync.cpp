@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pp {
 
@@ -195,7 +196,10 @@ void PhysicsWorldImpl::prepare() {
         }
         ColliderRecord& rec = *c;
         const GameObject& g = rec.collider->game_object();
-        rec.info.layer = g.layer();
+        if (rec.info.layer != g.layer()) {
+            rec.info.layer = g.layer();
+            rules_changed();
+        }
         // A collider under a body may have been re-parented away from it, or under another one.
         if (!rec.owner || &rec.owner->rb->game_object() != &g) {
             reassociate(rec);
@@ -262,8 +266,11 @@ void PhysicsWorldImpl::sync_from_transforms() {
         if (b.removed || !b.in_world) {
             continue;
         }
-        b.info.layer = b.rb->game_object().layer();
-        b.exclude = b.rb->exclude_layers();
+        if (b.info.layer != b.rb->game_object().layer() || b.exclude != b.rb->exclude_layers()) {
+            b.info.layer = b.rb->game_object().layer();
+            b.exclude = b.rb->exclude_layers();
+            rules_changed();
+        }
         if (b.rb->constraints() != RigidbodyConstraints::FreezeAll) {
             b.free_step = step;
         }
@@ -306,6 +313,7 @@ void PhysicsWorldImpl::sync_from_transforms() {
         stale_bounds.push_back(&body);
         b.pose_pos = p;
         b.pose_rot = r;
+        b.posed_step = next_tests();
     }
     for (auto& cp : colliders) {
         ColliderRecord& rec = *cp;
@@ -327,8 +335,65 @@ void PhysicsWorldImpl::sync_from_transforms() {
         wake_around(*rec.object);
         rec.placed_pos = p;
         rec.placed_rot = r;
+        rec.placed_step = next_tests();
     }
 }
+
+namespace physics_detail {
+
+namespace {
+
+bool same_basis(const btMatrix3x3& a, const btMatrix3x3& b) {
+    for (int i = 0; i < 3; ++i) {
+        if (std::memcmp(&a[i][0], &b[i][0], 3 * sizeof(btScalar)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// What btRigidBody::saveKinematicState does for each body, with the angular velocity of an
+// unturned body taken from the last time this body kept the same rotation.
+void DynamicsWorld::saveKinematicState(btScalar dt) {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+        if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) {
+            continue;
+        }
+        BodyRecord* rec = static_cast<ObjectInfo*>(body->getUserPointer())->body;
+        if (dt == 0.0f || body->getMotionState() || !rec) {
+            body->saveKinematicState(dt);
+            continue;
+        }
+        const btTransform& from = body->getInterpolationWorldTransform();
+        const btTransform& to = body->getWorldTransform();
+        const btVector3 linear = (to.getOrigin() - from.getOrigin()) / dt;
+        btVector3 angular;
+        const bool unturned = same_basis(from.getBasis(), to.getBasis());
+        if (unturned && rec->still_known && rec->still_dt == dt &&
+            same_basis(rec->still_basis, to.getBasis())) {
+            angular = rec->still_spin;
+        } else {
+            btVector3 unused;
+            btTransformUtil::calculateVelocity(from, to, dt, unused, angular);
+            if (unturned) {
+                rec->still_known = true;
+                rec->still_basis = to.getBasis();
+                rec->still_dt = dt;
+                rec->still_spin = angular;
+            }
+        }
+        body->setLinearVelocity(linear);
+        body->setAngularVelocity(angular);
+        body->setInterpolationLinearVelocity(linear);
+        body->setInterpolationAngularVelocity(angular);
+        body->setInterpolationWorldTransform(to);
+    }
+}
+
+}  // namespace physics_detail
 
 void PhysicsWorldImpl::refresh_bounds() {
     for (btCollisionObject* o : stale_bounds) {

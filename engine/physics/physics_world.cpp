@@ -17,10 +17,12 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::fixed_step(float dt) {
     PhysicsWorldImpl& w = *m_impl;
     ++w.step;
+    w.stepping = true;
     w.prepare();
     w.apply_forces(dt);
     w.advance_fast_bodies(dt);
     w.dynamics.stepSimulation(dt, 0, dt);
+    w.stepping = false;
     w.stale_bounds.clear();
     w.restore_advanced();
     w.write_back();
@@ -59,6 +61,7 @@ void PhysicsWorld::set_layer_collision(int a, int b, bool collide) {
     };
     set(a, b);
     set(b, a);
+    m_impl->rules_changed();
     for (auto& body : m_impl->bodies) {
         if (!body->removed && body->in_world && !body->kinematic) {
             body->body->activate(true);

@@ -121,7 +121,8 @@ struct ColliderRecord {
     ObjectInfo info;
     Vec3 placed_pos{0.0f};
     Quat placed_rot{quat_identity};
-    Vec3 local_pos{0.0f};  // compound child: pose relative to the body's object
+    std::uint64_t placed_step = 0;  // the first step to see the object where it is
+    Vec3 local_pos{0.0f};           // compound child: pose relative to the body's object
     Quat local_rot{quat_identity};
     bool warned_empty = false;
     bool warned_hull = false;
@@ -165,15 +166,34 @@ struct BodyRecord {
     bool sweepable = false;  // every solid shape is convex
     Vec3 pose_pos{0.0f};
     Quat pose_rot{quat_identity};
+    std::uint64_t posed_step = 0;  // the first step to see the body where it is
     // The last step at which the body was free to move, placed by code or built: a dynamic body
     // frozen on every axis since the step before this one is where its contacts last saw it.
     std::uint64_t free_step = 0;
     bool warned_pose = false;
+    // The angular velocity a kinematic body gets from a step that kept this rotation matrix
+    // over this time, as Bullet works it out (the matrix times its own inverse is not exactly
+    // the identity).
+    bool still_known = false;
+    btMatrix3x3 still_basis;
+    btScalar still_dt = 0.0f;
+    btVector3 still_spin;
 };
 
 struct PhysicsWorldImpl;
 
 namespace physics_detail {
+
+// Bullet's world with a cheaper start of the step: every awake kinematic body's velocities come
+// from its last two poses, and a crowd that walks without turning would otherwise work out the
+// same turn (none) from the same rotation matrix for every body on every step.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  protected:
+    void saveKinematicState(btScalar dt) override;
+};
 
 inline const ObjectInfo& info_of(const btCollisionObject* o) {
     return *static_cast<const ObjectInfo*>(o->getUserPointer());
@@ -182,10 +202,14 @@ inline const ObjectInfo& info_of(const btCollisionObject* o) {
 class Dispatcher : public btCollisionDispatcher {
   public:
     Dispatcher(btCollisionConfiguration* config, PhysicsWorldImpl& impl)
-        : btCollisionDispatcher(config), m_impl(impl) {}
+        : btCollisionDispatcher(config), m_impl(impl) {
+        setNearCallback(&Dispatcher::near_pair);
+    }
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 
   private:
+    static void near_pair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                          const btDispatcherInfo& info);
     static bool resting_kinematic(const btCollisionObject& o, const ObjectInfo& i);
     PhysicsWorldImpl& m_impl;
 };
@@ -220,7 +244,7 @@ struct PhysicsWorldImpl {
     physics_detail::Dispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics;
+    physics_detail::DynamicsWorld dynamics;
     physics_detail::BroadphaseFilter filter;
     btEmptyShape empty_shape;
     std::vector<std::unique_ptr<btCollisionShape>> old_shapes;
@@ -266,6 +290,23 @@ struct PhysicsWorldImpl {
     bool up_to_date() const { return !world_edited && Transform::edits() == seen_edits; }
 
     std::uint64_t step = 0;  // counts the steps begun
+    bool stepping = false;   // between the start of a step and its contact tests
+    // The step whose contact tests are the first to see a change made now.
+    std::uint64_t next_tests() const { return stepping ? step : step + 1; }
+    // The first step whose contact tests saw the layers, exclusions and collision rules as they
+    // are now.
+    std::uint64_t rules_step = 0;
+    void rules_changed() { rules_step = next_tests(); }
+
+    // A trigger and a kinematic body, neither moved nor reshaped and under the same rules since
+    // their last contact test: the test would find what it found then.
+    bool settled_trigger_pair(const ObjectInfo& a, const ObjectInfo& b) const {
+        const bool ta = a.kind == ObjectKind::Trigger;
+        const ObjectInfo& t = ta ? a : b;
+        const ObjectInfo& o = ta ? b : a;
+        return t.kind == ObjectKind::Trigger && o.kind == ObjectKind::Body && o.body->kinematic &&
+               rules_step < step && t.collider->placed_step < step && o.body->posed_step < step;
+    }
 
     // A body held in place on every axis, unmoved since the step before this one.
     bool held(const ObjectInfo& i) const {

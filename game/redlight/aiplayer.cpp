@@ -27,9 +27,12 @@ void aiplayer::start() {
 }
 
 void aiplayer::update() {
+    // Each reference looked up once: this runs for every contestant every frame.
     Animator* anim = m_anim.get();
-    if (pc && pc->GmRun && !die && !win) {
-        if (ec && ec->animcor) {
+    const PlayerController* runner = pc.get();
+    if (runner && runner->GmRun && !die && !win) {
+        const enemCtr* doll = ec.get();
+        if (doll && doll->animcor) {
             // Drawn in every red frame: the last draw is the next green phase's speed.
             speed = Random::range(3.0f, 4.0f);
             if (!onetime) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,87 @@ TEST_F(Finding, TheFirstActiveOneIsFoundThroughABaseTypeWhenItsOwnTypeIsAllInact
     EXPECT_TRUE(engine.find_objects_of_type<Shape>().empty());
     first->set_active(true);
     EXPECT_EQ(names(engine.find_objects_of_type<Shape>()), (std::vector<std::string>{"square"}));
+}
+
+// What a tag finds, in creation order, after each change that moves an object into or out of a
+// tag's list (or hides it), checked against a walk over every object.
+struct TagChange {
+    const char* what;
+    std::function<void(Engine&, std::vector<GameObject*>&)> apply;
+};
+
+std::vector<std::string> object_names(const std::vector<GameObject*>& found) {
+    std::vector<std::string> n;
+    for (const GameObject* g : found) {
+        n.push_back(g->name());
+    }
+    return n;
+}
+
+std::vector<std::string> walked(Engine& engine, const std::string& tag) {
+    std::vector<GameObject*> all;
+    for (GameObject* g : engine.all_objects()) {
+        if (g->active_in_hierarchy() && g->tag() == tag) {
+            all.push_back(g);
+        }
+    }
+    return object_names(all);
+}
+
+TEST_F(Finding, ATagFindsItsActiveObjectsInCreationOrderThroughEveryChange) {
+    std::vector<GameObject*> o;
+    build([&] {
+        for (int i = 0; i < 6; ++i) {
+            o.push_back(&engine.create_object("o" + std::to_string(i)));
+        }
+        // Tagged out of creation order.
+        o[4]->set_tag("Racer");
+        o[1]->set_tag("Racer");
+        o[3]->set_tag("Racer");
+        o[2]->set_tag("Finish");
+    });
+    const TagChange changes[] = {
+        {"as built", [](Engine&, std::vector<GameObject*>&) {}},
+        {"an object tagged later joins in its place", [](Engine&, auto& v) { v[0]->set_tag("Racer"); }},
+        {"a tag changed moves it", [](Engine&, auto& v) { v[3]->set_tag("Finish"); }},
+        {"the same tag again changes nothing", [](Engine&, auto& v) { v[1]->set_tag("Racer"); }},
+        {"untagged it leaves", [](Engine&, auto& v) { v[4]->set_tag("Untagged"); }},
+        {"a new object tagged comes last",
+         [](Engine& e, auto& v) {
+             v.push_back(&e.create_object("o6"));
+             v.back()->set_tag("Racer");
+         }},
+        {"deactivated it hides", [](Engine&, auto& v) { v[1]->set_active(false); }},
+        {"a child under a hidden parent hides",
+         [](Engine& e, auto& v) {
+             GameObject& child = e.create_object("child", v[1]);
+             child.set_tag("Racer");
+         }},
+        {"reactivated it shows again", [](Engine&, auto& v) { v[1]->set_active(true); }},
+        {"destroyed it goes",
+         [](Engine& e, auto& v) {
+             e.destroy(*v[0]);
+             e.frame(1.0 / 60.0);
+         }},
+        {"a tag's last object destroyed leaves the tag empty",
+         [](Engine& e, auto& v) {
+             e.destroy(*v[2]);
+             e.destroy(*v[3]);
+             e.frame(1.0 / 60.0);
+         }},
+        {"the tag used again after that", [](Engine&, auto& v) { v[5]->set_tag("Finish"); }},
+    };
+    for (const TagChange& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply(engine, o);
+        for (const std::string tag : {"Racer", "Finish", "Untagged", "Nobody"}) {
+            EXPECT_EQ(object_names(engine.find_with_tag(tag)), walked(engine, tag)) << tag;
+        }
+    }
+    // The end state spelled out, so the walk above is not the only judge.
+    EXPECT_EQ(object_names(engine.find_with_tag("Racer")), (std::vector<std::string>{"o1", "o6", "child"}));
+    EXPECT_EQ(object_names(engine.find_with_tag("Finish")), (std::vector<std::string>{"o5"}));
+    EXPECT_EQ(object_names(GameObject::find_with_tag("Untagged")), (std::vector<std::string>{"o4"}));
 }
 
 }  // namespace

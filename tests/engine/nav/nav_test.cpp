@@ -177,6 +177,63 @@ TEST_F(Navigation, ChasingAMovingTargetKeepsAnExactRemainingDistance) {
     }
 }
 
+// The quick answer from the straight line must agree with measuring the path, round a wall
+// (the path much longer than the line), straight ahead (the two equal), and near the end.
+TEST_F(Navigation, RemainingDistanceOverAgreesWithTheMeasuredPath) {
+    NavMeshAgent* a = nullptr;
+    build([&] {
+        floor();
+        wall(Vec3{0.0f, 1.0f, 0.0f}, Vec3{8.0f, 2.0f, 1.0f});
+        a = &agent("walker", Vec3{1.0f, 0.0f, -4.0f});
+    });
+    EXPECT_FALSE(a->remaining_distance_over(0.0f));  // no destination yet
+    frames(1);
+    const Vec3 goals[] = {Vec3{-1.0f, 0.0f, 5.0f}, Vec3{8.0f, 0.0f, -4.0f}, Vec3{8.5f, 0.0f, -3.0f}};
+    for (const Vec3& goal : goals) {
+        a->set_destination(goal);
+        for (int i = 0; i < 60 * 6; ++i) {
+            frames(1);
+            const float left = a->remaining_distance();
+            const float probes[] = {0.0f, 0.5f,         1.0f,       left * 0.5f, std::nextafter(left, 0.0f),
+                                    left, left + 1e-6f, left * 2.0f};
+            for (const float d : probes) {
+                EXPECT_EQ(a->remaining_distance_over(d), left > d) << "frame " << i << " over " << d;
+            }
+        }
+    }
+}
+
+// A destination asked for again is placed on the mesh as it is now: once the obstacle over it
+// is gone and the mesh rebuilt, the same point (kept from before, or asked for again) is reached.
+TEST_F(Navigation, SameDestinationAfterTheMeshChangesIsPlacedOnTheNewMesh) {
+    NavMeshAgent* a = nullptr;
+    GameObject* block = nullptr;
+    build([&] {
+        floor();
+        block = &wall(Vec3{0.0f, 0.6f, 5.0f}, Vec3{4.0f, 1.2f, 4.0f});
+        a = &agent("walker", Vec3{0.0f, 0.0f, -6.0f});
+    });
+    const Vec3 goal{0.0f, 0.0f, 5.0f};
+    frames(1);
+    a->set_destination(goal);
+    const Vec3 beside = a->destination();
+    EXPECT_GE(std::max(std::fabs(beside.x), std::fabs(beside.z - 5.0f)), 2.0f + 0.3f);
+    a->set_destination(goal);  // unchanged: the same place
+    EXPECT_EQ(a->destination(), beside);
+
+    const int polygons = nav().polygon_count();
+    block->set_active(false);
+    frames(1);  // rebuilt, and the kept destination placed again
+    ASSERT_NE(nav().polygon_count(), polygons);
+    ASSERT_TRUE(a->has_destination());
+    EXPECT_LT(flat(a->destination(), goal), 1e-3f);
+    a->set_destination(goal);
+    EXPECT_LT(flat(a->destination(), goal), 1e-3f);
+    frames(60 * 8);
+    EXPECT_LT(a->remaining_distance(), 0.3f);
+    EXPECT_LT(flat(a->transform().position(), goal), 0.3f);
+}
+
 TEST_F(Navigation, AgentsAvoidEachOther) {
     NavMeshAgent* a = nullptr;
     NavMeshAgent* b = nullptr;

@@ -166,6 +166,52 @@ TEST_F(Bodies, KinematicBodyPushesADynamicOne) {
     EXPECT_GT(crate->game_object().transform().position().x, pusher->game_object().transform().position().x);
 }
 
+// A kinematic body's velocities are what its last step's move gives: a turn shows as a spin about
+// the turning axis and a body that holds its heading, wherever it points, shows none.
+struct KinematicPhase {
+    const char* what;
+    Vec3 step_move;   // per step, in world space
+    float step_turn;  // degrees about y per step
+    Vec3 velocity;    // expected after the phase
+    float spin;       // expected about y, radians per second
+};
+
+TEST_F(Bodies, KinematicVelocitiesFollowEachStepsMove) {
+    Rigidbody* rb = nullptr;
+    build([&] {
+        rb = &make_body(make_box("walker", Vec3{0.0f}, Vec3{1.0f}));
+        rb->set_kinematic(true);
+        rb->set_use_gravity(false);
+    });
+    steps(1);  // the body joins the world standing where it was made
+    const float dt = Engine::fixed_delta_time();
+    const float turn = 2.0f;  // degrees per step
+    const float spin = glm::radians(turn) / dt;
+    const KinematicPhase phases[] = {
+        {"walks", Vec3{0.0f, 0.0f, 0.05f}, 0.0f, Vec3{0.0f, 0.0f, 2.5f}, 0.0f},
+        {"turns left", Vec3{0.0f}, turn, Vec3{0.0f}, spin},
+        {"holds the new heading", Vec3{0.0f}, 0.0f, Vec3{0.0f}, 0.0f},
+        {"walks and turns right", Vec3{0.02f, 0.0f, 0.0f}, -turn, Vec3{1.0f, 0.0f, 0.0f}, -spin},
+        {"walks on its heading", Vec3{0.0f, 0.0f, -0.04f}, 0.0f, Vec3{0.0f, 0.0f, -2.0f}, 0.0f},
+        {"turns left again", Vec3{0.0f}, turn, Vec3{0.0f}, spin},
+        {"stands", Vec3{0.0f}, 0.0f, Vec3{0.0f}, 0.0f},
+    };
+    Transform& t = rb->game_object().transform();
+    for (const KinematicPhase& p : phases) {
+        SCOPED_TRACE(p.what);
+        for (int i = 0; i < 10; ++i) {
+            t.set_position(t.position() + p.step_move);
+            t.set_rotation(quat_angle_axis(p.step_turn, vec3::up) * t.rotation());
+            steps(1);
+            EXPECT_NEAR(rb->velocity().x, p.velocity.x, 1e-3f);
+            EXPECT_NEAR(rb->velocity().z, p.velocity.z, 1e-3f);
+            EXPECT_NEAR(rb->angular_velocity().y, p.spin, 1e-3f);
+            EXPECT_NEAR(rb->angular_velocity().x, 0.0f, 1e-3f);
+            EXPECT_NEAR(rb->angular_velocity().z, 0.0f, 1e-3f);
+        }
+    }
+}
+
 TEST_F(Bodies, FrozenAxesHoldAndClearingThemReleasesTheBody) {
     Rigidbody& rb = floating();
     rb.set_use_gravity(true);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "physics_fixture.h"
 
 namespace pp::testing {
@@ -86,6 +89,96 @@ TEST_F(Contacts, TriggerReportsOneEntryPerEntryToBothSides) {
     EXPECT_TRUE(zone_rec->enters.empty());
     EXPECT_TRUE(mover_rec->stays.empty());
 }
+
+// A kinematic body standing in a trigger long enough to fall asleep, and what may bring the
+// pair's contact into question: either side moving out by a hair (their bounds still overlap) and
+// back, or the pair being ruled apart, moved out and ruled together again.
+struct SettledTriggerStep {
+    enum Kind { Rest, MoveWalker, MoveZone, Rule, WalkerLayer } kind;
+    float value;  // steps to rest, x to move to, 1/0 for the rule, or the layer
+};
+
+struct SettledTriggerCase {
+    const char* name;
+    std::vector<SettledTriggerStep> script;
+    std::size_t entries;
+};
+
+class SettledTrigger : public PhysicsTest, public ::testing::WithParamInterface<SettledTriggerCase> {};
+
+TEST_P(SettledTrigger, IsTestedAgainWhenEitherSideMovesOrTheRulesChange) {
+    ContactRecorder* walker_rec = nullptr;
+    GameObject* walker = nullptr;
+    GameObject* zone = nullptr;
+    build([&] {
+        // The zone spans x -1 to 1, the walker 0.25 either side of its middle.
+        zone = &make_box("zone", Vec3{0.0f}, Vec3{2.0f});
+        zone->get_component<BoxCollider>()->set_trigger(true);
+        zone->set_layer(3);
+        walker = &make_box("walker", Vec3{0.0f}, Vec3{0.5f});
+        walker->set_layer(5);
+        make_body(*walker).set_kinematic(true);
+        walker_rec = &walker->add_component<ContactRecorder>();
+    });
+    world().set_layer_collision(3, 6, false);
+    steps(150);
+    ASSERT_EQ(walker_rec->trigger_entries.size(), 1u);
+    for (const SettledTriggerStep& s : GetParam().script) {
+        switch (s.kind) {
+            case SettledTriggerStep::Rest:
+                steps(static_cast<int>(s.value));
+                break;
+            case SettledTriggerStep::MoveWalker:
+                walker->transform().set_position(Vec3{s.value, 0.0f, 0.0f});
+                break;
+            case SettledTriggerStep::MoveZone:
+                zone->transform().set_position(Vec3{s.value, 0.0f, 0.0f});
+                break;
+            case SettledTriggerStep::Rule:
+                world().set_layer_collision(3, 5, s.value != 0.0f);
+                break;
+            case SettledTriggerStep::WalkerLayer:
+                walker->set_layer(static_cast<int>(s.value));
+                break;
+        }
+    }
+    EXPECT_EQ(walker_rec->trigger_entries.size(), GetParam().entries);
+}
+
+using S = SettledTriggerStep;
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettledTrigger,
+    ::testing::Values(
+        SettledTriggerCase{"StaysInside", {{S::Rest, 300}}, 1},
+        SettledTriggerCase{"WalkerStepsOutAndBack",
+                           {{S::MoveWalker, 1.26f}, {S::Rest, 150}, {S::MoveWalker, 0.0f}, {S::Rest, 20}},
+                           2},
+        SettledTriggerCase{"ZoneMovesOffAndBack",
+                           {{S::MoveZone, -1.26f}, {S::Rest, 150}, {S::MoveZone, 0.0f}, {S::Rest, 20}},
+                           2},
+        SettledTriggerCase{
+            "RuledApartWhileTheWalkerStepsOut",
+            {{S::Rule, 0}, {S::Rest, 5}, {S::MoveWalker, 1.26f}, {S::Rest, 150}, {S::Rule, 1}, {S::Rest, 20}},
+            1},
+        SettledTriggerCase{"RuledApartStepsOutAndComesBack",
+                           {{S::Rule, 0},
+                            {S::Rest, 5},
+                            {S::MoveWalker, 1.26f},
+                            {S::Rest, 150},
+                            {S::Rule, 1},
+                            {S::Rest, 20},
+                            {S::MoveWalker, 0.0f},
+                            {S::Rest, 20}},
+                           2},
+        SettledTriggerCase{"LayerChangedWhileTheWalkerStepsOut",
+                           {{S::WalkerLayer, 6},
+                            {S::Rest, 5},
+                            {S::MoveWalker, 1.26f},
+                            {S::Rest, 150},
+                            {S::WalkerLayer, 5},
+                            {S::Rest, 20}},
+                           1}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // A kinematic body without contact response walks into a resting dynamic one: both hear of
 // the contact, enter then stay, and the dynamic one is not shoved; with response it is.
