@@ -14,6 +14,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
+#include "engine/render/gl/gl_program.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/render/gl/shaders.h"
 
@@ -45,54 +46,6 @@ constexpr int k_instance_vec4s = 6;
 
 const void* offset_ptr(std::size_t bytes) {
     return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes));
-}
-
-GLuint compile(GLenum type, std::initializer_list<const char*> parts, Log& log) {
-    const std::vector<const char*> sources(parts);
-    const GLuint s = glCreateShader(type);
-    glShaderSource(s, static_cast<GLsizei>(sources.size()), sources.data(), nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char info[2048] = {};
-        glGetShaderInfoLog(s, sizeof(info) - 1, nullptr, info);
-        log.error(std::string("renderer: a shader did not compile: ") + info);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint link(std::initializer_list<const char*> vertex, std::initializer_list<const char*> fragment,
-            Log& log) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, log);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, log);
-    if (!vs || !fs) {
-        if (vs) {
-            glDeleteShader(vs);
-        }
-        if (fs) {
-            glDeleteShader(fs);
-        }
-        return 0;
-    }
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char info[2048] = {};
-        glGetProgramInfoLog(p, sizeof(info) - 1, nullptr, info);
-        log.error(std::string("renderer: a shader program did not link: ") + info);
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
 }
 
 void put(Instance& inst, const Mat4& model, const Color& color, float emission, float fog, float width) {
@@ -245,14 +198,16 @@ class GlRenderer final : public RenderBackend {
 
     bool init() {
         using namespace gl_shaders;
-        m_lit = link({k_version, k_lighting, k_rigid_inputs, k_rigid_main}, {k_lit_fragment}, m_log);
-        m_skin = link({k_version, k_lighting, k_skinned_inputs, k_skinned_main}, {k_lit_fragment}, m_log);
-        m_shadow = link({k_shadow_vertex}, {k_shadow_fragment}, m_log);
-        m_outline = link({k_version, k_rigid_inputs, k_rigid_outline_extras, k_outline_main},
-                         {k_outline_fragment}, m_log);
-        m_skin_outline = link({k_version, k_skinned_inputs, k_skinned_outline_extras, k_outline_main},
-                              {k_outline_fragment}, m_log);
-        m_upscale = link({k_upscale_vertex}, {k_upscale_fragment}, m_log);
+        m_lit = link_program({k_version, k_lighting, k_rigid_inputs, k_rigid_main}, {k_lit_fragment},
+                             "renderer", m_log);
+        m_skin = link_program({k_version, k_lighting, k_skinned_inputs, k_skinned_main}, {k_lit_fragment},
+                              "renderer", m_log);
+        m_shadow = link_program({k_shadow_vertex}, {k_shadow_fragment}, "renderer", m_log);
+        m_outline = link_program({k_version, k_rigid_inputs, k_rigid_outline_extras, k_outline_main},
+                                 {k_outline_fragment}, "renderer", m_log);
+        m_skin_outline = link_program({k_version, k_skinned_inputs, k_skinned_outline_extras, k_outline_main},
+                                      {k_outline_fragment}, "renderer", m_log);
+        m_upscale = link_program({k_upscale_vertex}, {k_upscale_fragment}, "renderer", m_log);
         if (!m_lit || !m_skin || !m_shadow || !m_outline || !m_skin_outline || !m_upscale) {
             return false;
         }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "engine/render/gl/gl_program.h"
 #include "engine/render/signal_palette.h"
 #include "engine/render/ui/text_renderer.h"
 #include "engine/render/ui/ui_solid_region.h"
@@ -103,23 +104,6 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const char* head, const char* source, std::string& log) {
-    GLuint s = glCreateShader(type);
-    const char* parts[] = {head, source};
-    glShaderSource(s, 2, parts, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[1024];
-        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        log = buf;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 constexpr float k_shape_rect = 0.0f;
 constexpr float k_shape_ellipse = 1.0f;
 constexpr float k_shape_text = 2.0f;
@@ -195,30 +179,9 @@ const UiRenderer::Program* UiRenderer::program(int v) {
                       "#version 330 core\n#define SHAPE %d\n#define OUTLINE %d\n#define FILL %d\n", v / 6,
                       (v / 3) % 2, v % 3 == 2 ? 3 : v % 3);
     }
-    std::string log;
-    const GLuint vs = compile(GL_VERTEX_SHADER, "", k_vertex_shader, log);
-    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, head, k_fragment_shader, log) : 0;
-    if (!vs || !fs) {
-        if (vs) {
-            glDeleteShader(vs);
-        }
-        m_engine.log().error("the user-interface shader does not compile: " + log);
-        p.failed = true;
-        return nullptr;
-    }
-    const GLuint id = glCreateProgram();
-    glAttachShader(id, vs);
-    glAttachShader(id, fs);
-    glLinkProgram(id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char buf[1024];
-        glGetProgramInfoLog(id, sizeof buf, nullptr, buf);
-        m_engine.log().error(std::string("the user-interface shader does not link: ") + buf);
-        glDeleteProgram(id);
+    const GLuint id =
+        link_program({k_vertex_shader}, {head, k_fragment_shader}, "user interface", m_engine.log());
+    if (!id) {
         p.failed = true;
         return nullptr;
     }
