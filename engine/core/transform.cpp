@@ -21,17 +21,16 @@ Vec3 Transform::position() const {
 }
 
 void Transform::set_position(const Vec3& world) {
-    ++s_edits;
     if (!m_parent) {
-        m_local_position = world;
+        store(m_local_position, world);
         return;
     }
     const Transform& p = m_parent->transform();
     const Vec3 scale = p.lossy_scale();
     const Vec3 local = glm::inverse(p.rotation()) * (world - p.position());
-    m_local_position =
-        Vec3{scale.x != 0.0f ? local.x / scale.x : 0.0f, scale.y != 0.0f ? local.y / scale.y : 0.0f,
-             scale.z != 0.0f ? local.z / scale.z : 0.0f};
+    store(m_local_position,
+          Vec3{scale.x != 0.0f ? local.x / scale.x : 0.0f, scale.y != 0.0f ? local.y / scale.y : 0.0f,
+               scale.z != 0.0f ? local.z / scale.z : 0.0f});
 }
 
 Quat Transform::rotation() const {
@@ -42,12 +41,11 @@ Quat Transform::rotation() const {
 }
 
 void Transform::set_rotation(const Quat& world) {
-    ++s_edits;
     if (!m_parent) {
-        m_local_rotation = glm::normalize(world);
+        store(m_local_rotation, glm::normalize(world));
         return;
     }
-    m_local_rotation = glm::normalize(glm::inverse(m_parent->transform().rotation()) * world);
+    store(m_local_rotation, glm::normalize(glm::inverse(m_parent->transform().rotation()) * world));
 }
 
 Vec3 Transform::lossy_scale() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/math/vec.h"
@@ -19,20 +20,11 @@ class Transform {
     GameObject& game_object() const { return *m_owner; }
 
     const Vec3& local_position() const { return m_local_position; }
-    void set_local_position(const Vec3& p) {
-        m_local_position = p;
-        ++s_edits;
-    }
+    void set_local_position(const Vec3& p) { store(m_local_position, p); }
     const Quat& local_rotation() const { return m_local_rotation; }
-    void set_local_rotation(const Quat& q) {
-        m_local_rotation = glm::normalize(q);
-        ++s_edits;
-    }
+    void set_local_rotation(const Quat& q) { store(m_local_rotation, glm::normalize(q)); }
     const Vec3& local_scale() const { return m_local_scale; }
-    void set_local_scale(const Vec3& s) {
-        m_local_scale = s;
-        ++s_edits;
-    }
+    void set_local_scale(const Vec3& s) { store(m_local_scale, s); }
 
     Vec3 position() const;
     void set_position(const Vec3& p);
@@ -84,6 +76,15 @@ class Transform {
 
   private:
     static inline thread_local std::uint64_t s_edits = 0;
+    // Writing back the bits a value already has is no edit: a standing agent or an idle health
+    // bar set every frame then leaves the physics nothing to look at.
+    template <class T>
+    static void store(T& field, const T& value) {
+        if (std::memcmp(&field, &value, sizeof(T)) != 0) {
+            field = value;
+            ++s_edits;
+        }
+    }
     friend class GameObject;
     friend class Engine;
     GameObject* m_owner;

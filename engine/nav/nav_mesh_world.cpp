@@ -860,12 +860,7 @@ void NavMeshWorld::frame_update(float dt) {
         }
         const dtCrowdAgent* ag = w.crowd->getAgent(a->m_crowd_index);
         Transform& t = a->game_object().transform();
-        // An agent that stands still is not written again: a top-level object would get the same
-        // bits back, and the write would tell the physics something may have moved.
-        const Vec3 at = v3(ag->npos);
-        if (t.parent() || std::memcmp(&at, &t.local_position(), sizeof at) != 0) {
-            t.set_position(at);
-        }
+        t.set_position(v3(ag->npos));
         a->m_written = t.position();
         const Vec3 vel = v3(ag->vel);
         const float flat = std::sqrt(vel.x * vel.x + vel.z * vel.z);

@@ -1,7 +1,6 @@
 #include "game/kickfight/HealthBar.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -11,14 +10,7 @@ namespace pp {
 
 namespace {
 constexpr float k_jolt_time = 0.25f;
-
-// The same bits: writing such a value again changes nothing, and skipping the write spares the
-// transform edit that tells the physics something may have moved.
-template <class T>
-bool same(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
-}  // namespace
 
 Image* HealthBar::image_of(const GameObject& fighter) {
     GameObject* bar = fighter.transform().child(1);
@@ -48,35 +40,14 @@ void HealthBar::late_update() {
         return;
     }
     if (Camera* cam = Camera::main()) {
-        // Turning to the camera again gives the same local rotation while the camera, the
-        // fighter and the bar's own rotation are as they were after the last turn.
-        Transform& t = transform();
-        const Quat view = cam->transform().rotation();
-        const Transform* parent = t.parent_transform();
-        const Quat carrier = parent ? parent->rotation() : quat_identity;
-        if (!m_faced || parent != m_faced_parent || !same(view, m_view) || !same(carrier, m_carrier) ||
-            !same(t.local_rotation(), m_faced_local)) {
-            t.set_rotation(view);
-            m_faced = true;
-            m_faced_parent = parent;
-            m_view = view;
-            m_carrier = carrier;
-            m_faced_local = t.local_rotation();
-        }
+        transform().set_rotation(cam->transform().rotation());
     }
     const float f = image->fill_amount();
     if (GameObject* fill = m_fill.get()) {
         // Grows from the bar's left end; green when full, red when nearly empty.
         const float len = std::max(f * width, 0.001f);
-        Transform& ft = fill->transform();
-        const Vec3 scale{len, 0.12f, 0.03f};
-        const Vec3 place{(len - width) * 0.5f, 0.0f, -0.02f};
-        if (!same(ft.local_scale(), scale)) {
-            ft.set_local_scale(scale);
-        }
-        if (!same(ft.local_position(), place)) {
-            ft.set_local_position(place);
-        }
+        fill->transform().set_local_scale(Vec3{len, 0.12f, 0.03f});
+        fill->transform().set_local_position(Vec3{(len - width) * 0.5f, 0.0f, -0.02f});
         fill->set_active(f > 0.0f);
         if (auto* r = fill->get_component<MeshRenderer>()) {
             r->material().color =
@@ -96,15 +67,7 @@ void HealthBar::late_update() {
         // A quick lean back and return: the hit shows on the body without touching its pose.
         m_jolt = std::max(0.0f, m_jolt - Time::delta_time());
         const float k = m_jolt / k_jolt_time;
-        const float lean = -18.0f * k * (1.0f - k) * 4.0f;
-        Transform& bt = body->transform();
-        // The same lean over an untouched body gives the same rotation again.
-        if (!m_leaned || !same(lean, m_lean) || !same(bt.local_rotation(), m_leaned_local)) {
-            bt.set_local_euler_angles(Vec3{lean, 0.0f, 0.0f});
-            m_leaned = true;
-            m_lean = lean;
-            m_leaned_local = bt.local_rotation();
-        }
+        body->transform().set_local_euler_angles(Vec3{-18.0f * k * (1.0f - k) * 4.0f, 0.0f, 0.0f});
     }
 }
 

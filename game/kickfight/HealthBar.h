@@ -28,15 +28,6 @@ class HealthBar : public Component {
     float m_last = 1.0f;
     float m_jolt = 0.0f;  // seconds of stagger left
     bool m_loud = false;  // the bar is the player's
-    // What the last turn to the camera and the last lean were worked out from, and what they gave.
-    bool m_faced = false;
-    const Transform* m_faced_parent = nullptr;
-    Quat m_view{quat_identity};
-    Quat m_carrier{quat_identity};
-    Quat m_faced_local{quat_identity};
-    bool m_leaned = false;
-    float m_lean = 0.0f;
-    Quat m_leaned_local{quat_identity};
 };
 
 }  // namespace pp

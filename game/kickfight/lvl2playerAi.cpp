@@ -1,6 +1,5 @@
 #include "game/kickfight/lvl2playerAi.h"
 
-#include <cstring>
 #include <string>
 
 #include "engine/anim/animator.h"
@@ -65,7 +64,7 @@ void lvl2playerAi::update() {
             }
             const Vec3 d = target->transform().position() - transform().position();
             if (d.x != 0.0f || d.z != 0.0f) {
-                face(Vec3{d.x, 0.0f, d.z});
+                transform().set_rotation(quat_look_rotation(Vec3{d.x, 0.0f, d.z}));
             }
         }
     } else {
@@ -83,20 +82,6 @@ void lvl2playerAi::update() {
         }
         destroy(game_object(), 1.0f);
     }
-}
-
-void lvl2playerAi::face(const Vec3& direction) {
-    Transform& t = transform();
-    // Two fighters kicking each other stand still: the same direction over an untouched top-level
-    // fighter gives the same rotation again, so it is not worked out and written again.
-    if (m_faced && !t.parent() && std::memcmp(&direction, &m_faced_direction, sizeof direction) == 0 &&
-        std::memcmp(&t.local_rotation(), &m_faced_rotation, sizeof m_faced_rotation) == 0) {
-        return;
-    }
-    t.set_rotation(quat_look_rotation(direction));
-    m_faced = true;
-    m_faced_direction = direction;
-    m_faced_rotation = t.local_rotation();
 }
 
 void lvl2playerAi::findplayer() {

@@ -35,7 +35,6 @@ class lvl2playerAi : public Component {
   private:
     Routine keppkicking(int run);
     void refresh_allplayer();
-    void face(const Vec3& direction);
     Ref<lvl2playerctr> pc;
     Ref<NavMeshAgent> ag;
     Ref<Animator> m_anim;
@@ -44,10 +43,6 @@ class lvl2playerAi : public Component {
     bool findit = false;
     bool checkdie = false;
     int m_kicks = 0;  // kicking routines started
-    // The last turn to face the target: the direction it was worked out from and what it gave.
-    bool m_faced = false;
-    Vec3 m_faced_direction{0.0f};
-    Quat m_faced_rotation{quat_identity};
 };
 
 }  // namespace pp

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "engine/core/random.h"
@@ -92,6 +93,74 @@ TEST(Transform, ChildrenFollowParentsAndKeepOrder) {
     // An object cannot go under its own descendant.
     parent.transform().set_parent(&a);
     EXPECT_EQ(parent.transform().parent(), nullptr);
+}
+
+// The physics and the ray casts skip their sync while no transform was edited, so a write that
+// changes a bit must count and one that gives back the same bits must not.
+TEST(Transform, OnlyAWriteThatChangesSomethingCountsAsAnEdit) {
+    Engine engine(testing::EngineTest::options());
+    GameObject& parent = engine.create_object("parent");
+    GameObject& child = engine.create_object("child", &parent);
+    parent.transform().set_position(Vec3{1, 2, 3});
+    parent.transform().set_euler_angles(Vec3{0, 30, 0});
+    child.transform().set_position(Vec3{4, 0, 0});
+    child.transform().set_rotation(quat_from_euler(Vec3{0, 75, 0}));
+    Transform& c = child.transform();
+    struct Case {
+        const char* write;
+        std::function<void()> again;
+        std::function<void()> changed;
+    };
+    // Each "again" writes the same input twice, as a standing agent or an idle bar does every frame.
+    const Quat turn = quat_from_euler(Vec3{0, 40, 0});
+    const Case cases[] = {
+        {"local position",
+         [&] {
+             c.set_local_position(Vec3{0, 0, 2});
+         },
+         [&] {
+             c.set_local_position(Vec3{0, 1e-6f, 2});
+         }},
+        {"local rotation", [&] { c.set_local_rotation(turn); },
+         [&] {
+             c.set_local_rotation(quat_from_euler(Vec3{0, 41, 0}));
+         }},
+        {"local scale", [&] { c.set_local_scale(Vec3{2}); }, [&] { c.set_local_scale(Vec3{3}); }},
+        {"world position, top level",
+         [&] {
+             parent.transform().set_position(Vec3{1, 2, 3});
+         },
+         [&] {
+             parent.transform().set_position(Vec3{1, 2, 4});
+         }},
+        {"world rotation, top level", [&] { parent.transform().set_rotation(turn); },
+         [&] {
+             parent.transform().set_euler_angles(Vec3{0, 31, 0});
+         }},
+        {"world position under a parent",
+         [&] {
+             c.set_position(Vec3{5, 1, 2});
+         },
+         [&] {
+             c.set_position(Vec3{5.5f, 1, 2});
+         }},
+        {"world rotation under a parent",
+         [&] {
+             c.set_euler_angles(Vec3{0, 80, 0});
+         },
+         [&] {
+             c.set_euler_angles(Vec3{0, 81, 0});
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.write);
+        k.again();  // the first write may change it
+        const std::uint64_t before = Transform::edits();
+        k.again();
+        EXPECT_EQ(Transform::edits(), before);
+        k.changed();
+        EXPECT_GT(Transform::edits(), before);
+    }
 }
 
 TEST(RandomBounds, IntegerDrawsExcludeTheUpperBoundAndFloatDrawsIncludeBoth) {
