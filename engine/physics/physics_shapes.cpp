@@ -127,6 +127,7 @@ void PhysicsWorldImpl::place_object(ColliderRecord& rec) {
     rec.info.collider = &rec;
     o.setUserPointer(&rec.info);
     o.setCollisionShape(rec.shape.get());
+    rec.info.bounds.shape = nullptr;  // a new shape: its bounds are worked out afresh
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (trigger) {
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -174,6 +175,7 @@ void PhysicsWorldImpl::rebuild_collider(ColliderRecord& rec) {
 
 void PhysicsWorldImpl::rebuild_body(BodyRecord& b) {
     b.dirty = false;
+    b.info.bounds.shape = nullptr;
     Rigidbody& rb = *b.rb;
     btRigidBody* existing = b.body.get();
     const bool was_kinematic = b.kinematic;

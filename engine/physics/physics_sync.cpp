@@ -393,6 +393,80 @@ void DynamicsWorld::saveKinematicState(btScalar dt) {
     }
 }
 
+namespace {
+
+bool same_bits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(&a, &b, sizeof(btVector3)) == 0;
+}
+
+bool same_bits(const btTransform& a, const btTransform& b) {
+    return std::memcmp(&a, &b, sizeof(btTransform)) == 0;
+}
+
+// The bounds Bullet would work out now are the ones remembered, and the broadphase holds them in
+// its moving set, inside the leaf it keeps for them.
+bool unchanged_bounds(const btCollisionObject& o, const BoundsMemo& m, btScalar threshold) {
+    const auto* proxy = static_cast<const btDbvtProxy*>(o.getBroadphaseHandle());
+    if (!m.shape || m.shape != o.getCollisionShape() || m.proxy != proxy || m.threshold != threshold ||
+        !same_bits(m.pose, o.getWorldTransform()) || proxy->stage == btDbvtBroadphase::STAGECOUNT ||
+        !same_bits(proxy->m_aabbMin, m.lo) || !same_bits(proxy->m_aabbMax, m.hi)) {
+        return false;
+    }
+    const btDbvtVolume volume = btDbvtVolume::FromMM(m.lo, m.hi);
+    return proxy->leaf->volume.Contain(volume) && Intersect(proxy->leaf->volume, volume);
+}
+
+}  // namespace
+
+// What btCollisionWorld::updateAabbs does, with the broadphase's own bookkeeping for bounds that
+// come out as they were done here instead: the update is counted, and the proxy moves to the head
+// of the current stage's list. Bounds that lie inside their leaf change nothing else.
+void DynamicsWorld::updateAabbs() {
+    auto& bp = static_cast<btDbvtBroadphase&>(*getBroadphase());
+    const btScalar threshold = gContactBreakingThreshold;
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!m_forceUpdateAllAabbs && !o->isActive()) {
+            continue;
+        }
+        // A dynamic body's bounds also cover where it was (the sweep ahead): always worked out.
+        const bool swept =
+            o->getInternalType() == btCollisionObject::CO_RIGID_BODY && !o->isStaticOrKinematicObject();
+        BoundsMemo& memo = static_cast<ObjectInfo*>(o->getUserPointer())->bounds;
+        if (!swept && unchanged_bounds(*o, memo, threshold)) {
+            auto* p = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+            ++bp.m_updates_call;
+            if (p->links[0]) {
+                p->links[0]->links[1] = p->links[1];
+            } else {
+                bp.m_stageRoots[p->stage] = p->links[1];
+            }
+            if (p->links[1]) {
+                p->links[1]->links[0] = p->links[0];
+            }
+            p->links[0] = nullptr;
+            p->stage = bp.m_stageCurrent;
+            p->links[1] = bp.m_stageRoots[bp.m_stageCurrent];
+            if (p->links[1]) {
+                p->links[1]->links[0] = p;
+            }
+            bp.m_stageRoots[bp.m_stageCurrent] = p;
+            continue;
+        }
+        updateSingleAabb(o);
+        memo.shape = nullptr;
+        if (!swept && o->getActivationState() != DISABLE_SIMULATION) {
+            const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+            memo.shape = o->getCollisionShape();
+            memo.proxy = proxy;
+            memo.threshold = threshold;
+            memo.pose = o->getWorldTransform();
+            memo.lo = proxy->m_aabbMin;
+            memo.hi = proxy->m_aabbMax;
+        }
+    }
+}
+
 }  // namespace physics_detail
 
 void PhysicsWorldImpl::refresh_bounds() {

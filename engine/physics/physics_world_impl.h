@@ -94,12 +94,25 @@ struct ColliderRecord;
 
 enum class ObjectKind { Body, Static, Trigger };
 
+// The bounds Bullet last worked out for an object that does not sweep them ahead (static,
+// trigger or kinematic), with what they were worked out from: while none of it has changed and
+// the broadphase still holds them, working them out again gives the same bits.
+struct BoundsMemo {
+    const btCollisionShape* shape = nullptr;  // none: nothing remembered
+    const btBroadphaseProxy* proxy = nullptr;
+    btScalar threshold = 0.0f;
+    btTransform pose;
+    btVector3 lo;
+    btVector3 hi;
+};
+
 // Hung on every Bullet collision object so callbacks can find our side of it.
 struct ObjectInfo {
     ObjectKind kind = ObjectKind::Static;
     int layer = 0;                       // the object's layer, refreshed before every step and query
     BodyRecord* body = nullptr;          // the body, or the body a trigger belongs to
     ColliderRecord* collider = nullptr;  // static and trigger objects
+    BoundsMemo bounds;
 };
 
 struct ColliderRecord {
@@ -186,10 +199,14 @@ namespace physics_detail {
 
 // Bullet's world with a cheaper start of the step: every awake kinematic body's velocities come
 // from its last two poses, and a crowd that walks without turning would otherwise work out the
-// same turn (none) from the same rotation matrix for every body on every step.
+// same turn (none) from the same rotation matrix for every body on every step. Likewise every
+// awake object's bounds are worked out again each step, though a standing crowd, its triggers
+// and the shot lying among them have not moved.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
   public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void updateAabbs() override;
 
   protected:
     void saveKinematicState(btScalar dt) override;
