@@ -117,12 +117,19 @@ void Animator::enter(int state, float time, float blend) {
     m_state = state;
     m_time = time;
     m_dirty = true;
+    const auto& states = m_controller->states();
+    m_state_found_first = state >= 0 && static_cast<std::size_t>(state) < states.size() &&
+                          m_controller->state_index(states[static_cast<std::size_t>(state)].name) == state;
 }
 
 void Animator::play(std::string_view state) {
     ensure_started();
     if (!m_controller) {
         warn("no controller to play \"" + std::string(state) + "\" on");
+        return;
+    }
+    // A runner asks for its run every frame: the state it is in is the one the name finds.
+    if (m_state_found_first && m_controller->states()[static_cast<std::size_t>(m_state)].name == state) {
         return;
     }
     const int i = m_controller->state_index(state);
@@ -260,8 +267,12 @@ void Animator::advance(float dt) {
     const float t0 = m_time;
     m_time += dt * rate;
     const float t1 = m_time;
+    // Nobody to tell, or no time passed: the clip's events need not be looked at.
+    if (m_handlers.empty() || !(t1 > t0)) {
+        return;
+    }
     const AnimationClip* clip = current_clip();
-    if (!clip || clip->events.empty() || !(t1 > t0) || m_handlers.empty()) {
+    if (!clip || clip->events.empty()) {
         return;
     }
     std::vector<const std::string*> fired;

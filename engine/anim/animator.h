@@ -94,6 +94,8 @@ class Animator : public Component {
     ControllerPtr m_controller;
     OverridePtr m_override;
     int m_state = -1;
+    // Whether looking the current state up by its name finds it (and not an earlier namesake).
+    bool m_state_found_first = false;
     float m_time = 0.0f;
     std::vector<char> m_params;
     bool m_dirty = true;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -55,6 +56,11 @@ class GameObject : public Object {
     T& add_component(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
+        // Moments the type leaves as the engine's empty ones are never run: a component that
+        // starts disabled would otherwise be looked at every frame without ever finding out.
+        ref.m_no_update = ref.m_no_update || keeps_update<T>;
+        ref.m_no_late_update = ref.m_no_late_update || keeps_late_update<T>;
+        ref.m_no_fixed_update = ref.m_no_fixed_update || keeps_fixed_update<T>;
         attach(std::move(owned));
         return ref;
     }
@@ -102,6 +108,19 @@ class GameObject : public Object {
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
 
   private:
+    // Whether T inherits the moment from Component itself (an override anywhere reads as its own).
+    template <class T>
+    static constexpr bool keeps_update = requires {
+        requires std::is_same_v<decltype(&T::update), void (Component::*)()>;
+    };
+    template <class T>
+    static constexpr bool keeps_late_update = requires {
+        requires std::is_same_v<decltype(&T::late_update), void (Component::*)()>;
+    };
+    template <class T>
+    static constexpr bool keeps_fixed_update = requires {
+        requires std::is_same_v<decltype(&T::fixed_update), void (Component::*)()>;
+    };
     friend class Engine;
     friend class Transform;
     GameObject(Engine& engine, Scene& scene, std::string name);

@@ -12,10 +12,7 @@ Transform* Transform::parent_transform() const {
     return m_parent ? &m_parent->transform() : nullptr;
 }
 
-Vec3 Transform::position() const {
-    if (!m_parent) {
-        return m_local_position;
-    }
+Vec3 Transform::position_under_parent() const {
     const Transform& p = m_parent->transform();
     return p.position() + p.rotation() * (p.lossy_scale() * m_local_position);
 }
@@ -33,10 +30,7 @@ void Transform::set_position(const Vec3& world) {
                scale.z != 0.0f ? local.z / scale.z : 0.0f});
 }
 
-Quat Transform::rotation() const {
-    if (!m_parent) {
-        return m_local_rotation;
-    }
+Quat Transform::rotation_under_parent() const {
     return glm::normalize(m_parent->transform().rotation() * m_local_rotation);
 }
 
@@ -48,10 +42,7 @@ void Transform::set_rotation(const Quat& world) {
     store(m_local_rotation, glm::normalize(glm::inverse(m_parent->transform().rotation()) * world));
 }
 
-Vec3 Transform::lossy_scale() const {
-    if (!m_parent) {
-        return m_local_scale;
-    }
+Vec3 Transform::lossy_scale_under_parent() const {
     return m_parent->transform().lossy_scale() * m_local_scale;
 }
 

@@ -26,11 +26,12 @@ class Transform {
     const Vec3& local_scale() const { return m_local_scale; }
     void set_local_scale(const Vec3& s) { store(m_local_scale, s); }
 
-    Vec3 position() const;
+    // An object at the top of the tree is where its own fields say: read in place, without a call.
+    Vec3 position() const { return m_parent ? position_under_parent() : m_local_position; }
     void set_position(const Vec3& p);
-    Quat rotation() const;
+    Quat rotation() const { return m_parent ? rotation_under_parent() : m_local_rotation; }
     void set_rotation(const Quat& q);
-    Vec3 lossy_scale() const;
+    Vec3 lossy_scale() const { return m_parent ? lossy_scale_under_parent() : m_local_scale; }
 
     // Euler angles in degrees, read back per axis in [0, 360).
     Vec3 euler_angles() const { return euler_from_quat(rotation()); }
@@ -85,6 +86,9 @@ class Transform {
             ++s_edits;
         }
     }
+    Vec3 position_under_parent() const;
+    Quat rotation_under_parent() const;
+    Vec3 lossy_scale_under_parent() const;
     friend class GameObject;
     friend class Engine;
     GameObject* m_owner;
