@@ -58,6 +58,7 @@ void WaitUntilAwaiter::await_suspend(Routine::Handle h) {
 
 Engine::Engine(EngineOptions options) : m_options(std::move(options)) {
     live_engines().push_back(this);
+    s_current = this;
     const std::uint64_t seed =
         m_options.seed
             ? *m_options.seed
@@ -102,16 +103,7 @@ Engine::~Engine() {
     m_settings.reset();
     auto& live = live_engines();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
-}
-
-Engine& Engine::current() {
-    Engine* e = current_or_null();
-    assert(e && "no engine is running: create an Engine before using the game API");
-    return *e;
-}
-
-Engine* Engine::current_or_null() {
-    return live_engines().empty() ? nullptr : live_engines().back();
+    s_current = live.empty() ? nullptr : live.back();
 }
 
 void Engine::set_settings(std::unique_ptr<SettingsStore> store) {

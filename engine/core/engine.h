@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -65,8 +66,12 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& current();
-    static Engine* current_or_null();
+    // The newest live engine, kept at hand: game code asks for it many times a frame.
+    static Engine& current() {
+        assert(s_current && "no engine is running: create an Engine before using the game API");
+        return *s_current;
+    }
+    static Engine* current_or_null() { return s_current; }
 
     // --- frame ---
     // Runs one frame: input, physics steps, update, routines, systems, late update, destroys,
@@ -168,6 +173,7 @@ class Engine {
     void set_wait(Routine::Handle h, RoutineWait wait);
 
   private:
+    static inline Engine* s_current = nullptr;
     friend class GameObject;
     friend class Component;
 

@@ -12,6 +12,15 @@ Transform* Transform::parent_transform() const {
     return m_parent ? &m_parent->transform() : nullptr;
 }
 
+bool Transform::moved_since(std::uint64_t seen) const {
+    for (const Transform* t = this; t; t = t->parent_transform()) {
+        if (t->m_stamp > seen) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Vec3 Transform::position_under_parent() const {
     const Transform& p = m_parent->transform();
     return p.position() + p.rotation() * (p.lossy_scale() * m_local_position);
@@ -119,6 +128,7 @@ void Transform::set_parent(GameObject* parent, bool world_position_stays) {
                              ps.y != 0.0f ? world_scale.y / ps.y : world_scale.y,
                              ps.z != 0.0f ? world_scale.z / ps.z : world_scale.z};
     }
+    m_stamp = s_edits;
     m_owner->on_parent_changed();
 }
 

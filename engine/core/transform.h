@@ -74,16 +74,18 @@ class Transform {
     // anything could have moved since.
     static std::uint64_t edits() { return s_edits; }
     static void note_edit() { ++s_edits; }
+    // Whether this pose, or the pose of anything above it, has changed since edits() read `seen`.
+    bool moved_since(std::uint64_t seen) const;
 
   private:
     static inline thread_local std::uint64_t s_edits = 0;
     // Writing back the bits a value already has is no edit: a standing agent or an idle health
     // bar set every frame then leaves the physics nothing to look at.
     template <class T>
-    static void store(T& field, const T& value) {
+    void store(T& field, const T& value) {
         if (std::memcmp(&field, &value, sizeof(T)) != 0) {
             field = value;
-            ++s_edits;
+            m_stamp = ++s_edits;
         }
     }
     Vec3 position_under_parent() const;
@@ -97,6 +99,7 @@ class Transform {
     Vec3 m_local_position{0.0f};
     Quat m_local_rotation{quat_identity};
     Vec3 m_local_scale{1.0f};
+    std::uint64_t m_stamp = 0;  // edits() just after this transform's last change
 };
 
 }  // namespace pp

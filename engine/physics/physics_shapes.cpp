@@ -136,6 +136,7 @@ void PhysicsWorldImpl::place_object(ColliderRecord& rec) {
     o.setFriction(c.friction());
     o.setRestitution(c.bounciness());
     collider_pose(c, rec.placed_pos, rec.placed_rot);
+    rec.placed_seen = 0;
     o.setWorldTransform(to_bt(rec.placed_pos, rec.placed_rot));
     rec.placed_step = next_tests();
     // Triggers stay awake to see bodies come in; static geometry sleeps like Bullet's own.
@@ -308,6 +309,7 @@ void PhysicsWorldImpl::rebuild_body(BodyRecord& b) {
     b.pose_pos = p;
     b.pose_rot = r;
     b.posed_step = next_tests();
+    b.posed_seen = 0;
     b.free_step = step;
     dynamics.addRigidBody(&body, 1, -1);
     if (kinematic && !existing) {

@@ -275,9 +275,14 @@ void PhysicsWorldImpl::sync_from_transforms() {
             b.free_step = step;
         }
         Transform& t = b.rb->game_object().transform();
+        // Untouched since it was last found where the body is (or put there): nothing to compare.
+        if (b.posed_seen != 0 && !t.moved_since(b.posed_seen)) {
+            continue;
+        }
         const Vec3 p = t.position();
         const Quat r = t.rotation();
         if (same(p, b.pose_pos) && same(r, b.pose_rot)) {
+            b.posed_seen = Transform::edits();
             continue;
         }
         b.free_step = step;
@@ -293,6 +298,7 @@ void PhysicsWorldImpl::sync_from_transforms() {
             t.set_rotation(b.pose_rot);
             b.pose_pos = t.position();
             b.pose_rot = t.rotation();
+            b.posed_seen = Transform::edits();
             continue;
         }
         btRigidBody& body = *b.body;
@@ -314,19 +320,27 @@ void PhysicsWorldImpl::sync_from_transforms() {
         b.pose_pos = p;
         b.pose_rot = r;
         b.posed_step = next_tests();
+        b.posed_seen = Transform::edits();
     }
     for (auto& cp : colliders) {
         ColliderRecord& rec = *cp;
         if (rec.removed || !rec.in_world) {
             continue;
         }
+        // A collider's own centre only changes through a rebuild, which places it afresh.
+        const Transform& t = rec.collider->game_object().transform();
+        if (rec.placed_seen != 0 && !t.moved_since(rec.placed_seen)) {
+            continue;
+        }
         Vec3 p;
         Quat r;
         collider_pose(*rec.collider, p, r);
         if (same(p, rec.placed_pos) && same(r, rec.placed_rot)) {
+            rec.placed_seen = Transform::edits();
             continue;
         }
         if (!finite(p) || !finite(r)) {
+            rec.placed_seen = Transform::edits();
             continue;  // the static geometry stays put until its object is placed sensibly
         }
         wake_around(*rec.object);
@@ -336,6 +350,7 @@ void PhysicsWorldImpl::sync_from_transforms() {
         rec.placed_pos = p;
         rec.placed_rot = r;
         rec.placed_step = next_tests();
+        rec.placed_seen = Transform::edits();
     }
 }
 

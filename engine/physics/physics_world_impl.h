@@ -135,6 +135,7 @@ struct ColliderRecord {
     Vec3 placed_pos{0.0f};
     Quat placed_rot{quat_identity};
     std::uint64_t placed_step = 0;  // the first step to see the object where it is
+    std::uint64_t placed_seen = 0;  // Transform::edits() when the pose was last compared (0: never)
     Vec3 local_pos{0.0f};           // compound child: pose relative to the body's object
     Quat local_rot{quat_identity};
     bool warned_empty = false;
@@ -180,6 +181,7 @@ struct BodyRecord {
     Vec3 pose_pos{0.0f};
     Quat pose_rot{quat_identity};
     std::uint64_t posed_step = 0;  // the first step to see the body where it is
+    std::uint64_t posed_seen = 0;  // Transform::edits() when the pose was last compared (0: never)
     // The last step at which the body was free to move, placed by code or built: a dynamic body
     // frozen on every axis since the step before this one is where its contacts last saw it.
     std::uint64_t free_step = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -266,6 +267,49 @@ TEST_F(LifecycleTest, StartIsSkippedForAComponentDisabledBeforeItsFirstFrame) {
     r->set_enabled(true);
     engine.frame(0.01);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "a.start"), 1);
+}
+
+// Moments a type declares itself, whether private or through a base of its own, are run; a type
+// that leaves them empty is never asked for them.
+class PrivateMoments : public Component {
+  public:
+    int updates = 0;
+    int lates = 0;
+    int fixeds = 0;
+
+  private:
+    void update() override { ++updates; }
+    void late_update() override { ++lates; }
+    void fixed_update() override { ++fixeds; }
+};
+class InheritedMoments : public PrivateMoments {};
+class UpdateOnly : public Component {
+  public:
+    int updates = 0;
+    void update() override { ++updates; }
+};
+
+TEST_F(LifecycleTest, EveryWayOfHavingAMomentGetsItRunIncludingAfterStartingDisabled) {
+    PrivateMoments* own = nullptr;
+    InheritedMoments* inherited = nullptr;
+    UpdateOnly* late_comer = nullptr;
+    build([&] {
+        GameObject& g = engine.create_object("g");
+        own = &g.add_component<PrivateMoments>();
+        inherited = &g.add_component<InheritedMoments>();
+        late_comer = &g.add_component<UpdateOnly>();
+        late_comer->set_enabled(false);
+    });
+    frames(3, static_cast<double>(Engine::fixed_delta_time()));
+    for (const PrivateMoments* m : std::initializer_list<const PrivateMoments*>{own, inherited}) {
+        EXPECT_EQ(m->updates, 3);
+        EXPECT_EQ(m->lates, 3);
+        EXPECT_EQ(m->fixeds, 3);
+    }
+    EXPECT_EQ(late_comer->updates, 0);
+    late_comer->set_enabled(true);
+    frames(2);
+    EXPECT_EQ(late_comer->updates, 2);
 }
 
 }  // namespace

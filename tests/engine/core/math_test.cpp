@@ -151,6 +151,7 @@ TEST(Transform, OnlyAWriteThatChangesSomethingCountsAsAnEdit) {
          [&] {
              c.set_euler_angles(Vec3{0, 81, 0});
          }},
+        {"parent", [&] { c.set_parent(&parent); }, [&] { c.set_parent(nullptr); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.write);
@@ -158,8 +159,13 @@ TEST(Transform, OnlyAWriteThatChangesSomethingCountsAsAnEdit) {
         const std::uint64_t before = Transform::edits();
         k.again();
         EXPECT_EQ(Transform::edits(), before);
+        // The child's world pose follows its parent's, so an edit of either moves it.
+        EXPECT_FALSE(c.moved_since(before));
+        EXPECT_FALSE(parent.transform().moved_since(before));
         k.changed();
         EXPECT_GT(Transform::edits(), before);
+        EXPECT_TRUE(c.moved_since(before));
+        EXPECT_FALSE(c.moved_since(Transform::edits()));
     }
 }
 
