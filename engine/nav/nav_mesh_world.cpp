@@ -199,7 +199,20 @@ struct NavMeshWorldImpl {
     float climb = 0.0f;        // the mesh's walkable climb, as its tile holds it
     unsigned mesh_serial = 1;  // changes whenever the mesh does; agents' remembered searches hold it
 
+    // The last length measured along each crowd slot's corridor and everything the measure reads:
+    // an agent standing still, or asked twice between two crowd updates, is not measured again.
+    struct Measure {
+        unsigned mesh = 0;
+        float npos[3] = {};
+        float pos[3] = {};
+        float target[3] = {};
+        std::vector<dtPolyRef> path;
+        float length = 0.0f;
+    };
+    std::vector<Measure> measures;
+
     bool join(NavMeshAgent& a, Log& log);
+    float corridor_length(int index, dtCrowdAgent& ag);
 
     // The nearest polygon, searching ever wider up to `max_distance`.
     bool nearest(const Vec3& p, float max_distance, dtPolyRef& ref, Vec3& out) const {
@@ -581,6 +594,7 @@ void NavMeshWorld::ensure_crowd() {
     }
     w.crowd.reset(dtAllocCrowd());
     w.crowd_capacity = capacity;
+    w.measures.clear();
     if (!w.crowd || !w.crowd->init(capacity, k_max_agent_radius, w.nav.get())) {
         w.crowd.reset();
         w.crowd_capacity = 0;
@@ -719,20 +733,45 @@ float NavMeshWorld::remaining_distance(const NavMeshAgent& a) const {
         }
         return length;
     }
+    return w.corridor_length(a.m_crowd_index, *ag);
+}
+
+float NavMeshWorldImpl::corridor_length(int index, dtCrowdAgent& ag) {
+    dtPathCorridor& corridor = ag.corridor;
+    const dtPolyRef* path = corridor.getPath();
+    const auto npath = static_cast<std::size_t>(corridor.getPathCount());
+    const auto slot = static_cast<std::size_t>(index);
+    if (slot >= measures.size()) {
+        measures.resize(slot + 1);
+    }
+    Measure& m = measures[slot];
+    // Bit for bit: the corners are a function of exactly these and of the mesh.
+    if (m.mesh == mesh_serial && std::memcmp(m.npos, ag.npos, sizeof m.npos) == 0 &&
+        std::memcmp(m.pos, corridor.getPos(), sizeof m.pos) == 0 &&
+        std::memcmp(m.target, corridor.getTarget(), sizeof m.target) == 0 && m.path.size() == npath &&
+        std::equal(path, path + npath, m.path.begin())) {
+        return m.length;
+    }
     float verts[k_max_corners * 3];
     unsigned char flags[k_max_corners];
     dtPolyRef polys[k_max_corners];
-    const int n = ag->corridor.findCorners(verts, flags, polys, k_max_corners, w.query.get(), &w.filter);
+    const int n = corridor.findCorners(verts, flags, polys, k_max_corners, query.get(), &filter);
     float total = 0.0f;
-    Vec3 prev = pos;
+    Vec3 prev = v3(ag.npos);
     for (int i = 0; i < n; ++i) {
         const Vec3 c = v3(&verts[3 * i]);
         total += glm::distance(prev, c);
         prev = c;
     }
     if (n == 0 || !(flags[n - 1] & DT_STRAIGHTPATH_END)) {
-        total += glm::distance(prev, v3(ag->corridor.getTarget()));
+        total += glm::distance(prev, v3(corridor.getTarget()));
     }
+    m.mesh = mesh_serial;
+    std::memcpy(m.npos, ag.npos, sizeof m.npos);
+    std::memcpy(m.pos, corridor.getPos(), sizeof m.pos);
+    std::memcpy(m.target, corridor.getTarget(), sizeof m.target);
+    m.path.assign(path, path + npath);
+    m.length = total;
     return total;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "engine/core/engine.h"
@@ -201,6 +202,74 @@ TEST_F(Navigation, RemainingDistanceOverAgreesWithTheMeasuredPath) {
             }
         }
     }
+}
+
+// A path length asked for again with nothing changed is remembered; each change that moves the
+// agent, its destination or the mesh must give the length of the path as it is then.
+TEST_F(Navigation, RemainingDistanceFollowsEveryChangeAfterItWasAskedFor) {
+    NavMeshAgent* a = nullptr;
+    GameObject* block = nullptr;
+    build([&] {
+        floor();
+        block = &wall(Vec3{0.0f, 1.0f, 0.0f}, Vec3{8.0f, 2.0f, 1.0f});
+        a = &agent("walker", Vec3{1.0f, 0.0f, -4.0f});
+        a->set_destination(Vec3{-1.0f, 0.0f, 5.0f});
+    });
+    frames(2);
+    auto path_length = [&] {
+        std::vector<Vec3> corners;
+        EXPECT_TRUE(nav().find_path(a->transform().position(), a->destination(), corners));
+        float length = 0.0f;
+        for (std::size_t k = 1; k < corners.size(); ++k) {
+            length += glm::distance(corners[k - 1], corners[k]);
+        }
+        return length;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool visible;  // the length changes by far more than the measuring's rounding
+    };
+    const Step steps[] = {
+        {"walking on", [&] { frames(20); }, true},
+        {"standing", [&] { a->set_stopped(true), frames(30); }, false},
+        {"target moved a little",
+         [&] {
+             a->set_destination(a->destination() + Vec3{0.0f, 0.0f, 2.0f});
+         },
+         true},
+        {"target moved far",
+         [&] {
+             a->set_destination(Vec3{7.0f, 0.0f, -7.0f});
+         },
+         true},
+        {"far target planned", [&] { frames(1); }, false},
+        {"walking again", [&] { a->set_stopped(false), frames(20); }, true},
+        {"warped",
+         [&] {
+             a->warp(Vec3{0.0f, 0.0f, 7.0f}), frames(1);
+         },
+         true},
+        {"path reset and set again",
+         [&] {
+             a->reset_path(), a->set_destination(Vec3{0.0f, 0.0f, -9.0f}), frames(2);
+         },
+         true},
+        {"wall gone", [&] { block->set_active(false), frames(2); }, true},
+    };
+    float before = a->remaining_distance();
+    for (const Step& step : steps) {
+        EXPECT_EQ(a->remaining_distance(), before) << step.what;  // asked twice, nothing changed
+        step.change();
+        const float now = a->remaining_distance();
+        EXPECT_NEAR(now, path_length(), 1e-3f) << step.what;
+        if (step.visible) {
+            EXPECT_GT(std::fabs(now - before), 0.5f) << step.what;
+        }
+        before = now;
+    }
+    a->reset_path();
+    EXPECT_EQ(a->remaining_distance(), 0.0f);
 }
 
 // A destination asked for again is placed on the mesh as it is now: once the obstacle over it
