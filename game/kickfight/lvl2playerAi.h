@@ -33,6 +33,18 @@ class lvl2playerAi : public Component {
     void update() override;
 
   private:
+    // What the target is: a computer fighter, the player or neither. Searched again only when the
+    // target or its list of components changed (an added or removed one changes the count or the
+    // last one).
+    struct TargetKind {
+        ObjectId object;
+        std::size_t count = 0;
+        ObjectId last;
+        lvl2playerAi* ai = nullptr;
+        lvl2playerctr* player = nullptr;
+    };
+    const TargetKind& kind_of(const GameObject& target);
+
     Routine keppkicking(int run);
     void refresh_allplayer();
     Ref<lvl2playerctr> pc;
@@ -43,6 +55,7 @@ class lvl2playerAi : public Component {
     bool findit = false;
     bool checkdie = false;
     int m_kicks = 0;  // kicking routines started
+    TargetKind m_target_kind;
 };
 
 }  // namespace pp
