@@ -210,6 +210,16 @@ struct NavMeshWorldImpl {
         float length = 0.0f;
     };
     std::vector<Measure> measures;
+    // The last move of each crowd slot's corridor end that changed nothing: the same move again
+    // changes nothing either, so a target standing still is not searched for again.
+    struct StillEnd {
+        unsigned mesh = 0;
+        float placed[3] = {};
+        float target[3] = {};
+        std::vector<dtPolyRef> path;
+    };
+    std::vector<StillEnd> still_ends;
+    bool move_corridor_end(int index, dtPathCorridor& corridor, const Vec3& placed);
 
     bool join(NavMeshAgent& a, Log& log);
     float corridor_length(int index, dtCrowdAgent& ag);
@@ -595,6 +605,7 @@ void NavMeshWorld::ensure_crowd() {
     w.crowd.reset(dtAllocCrowd());
     w.crowd_capacity = capacity;
     w.measures.clear();
+    w.still_ends.clear();
     if (!w.crowd || !w.crowd->init(capacity, k_max_agent_radius, w.nav.get())) {
         w.crowd.reset();
         w.crowd_capacity = 0;
@@ -701,7 +712,7 @@ void NavMeshWorld::apply_destination(NavMeshAgent& a) {
     dtCrowdAgent* ag = w.crowd->getEditableAgent(a.m_crowd_index);
     if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() > 0 &&
         glm::distance(v3(ag->targetPos), placed) < k_adjust_distance) {
-        if (ag->corridor.moveTargetPosition(f3(placed), w.query.get(), &w.filter) &&
+        if (w.move_corridor_end(a.m_crowd_index, ag->corridor, placed) &&
             flat_distance(v3(ag->corridor.getTarget()), placed) < 0.01f) {
             dtVcopy(ag->targetPos, ag->corridor.getTarget());
             ag->targetRef = ag->corridor.getLastPoly();
@@ -709,6 +720,33 @@ void NavMeshWorld::apply_destination(NavMeshAgent& a) {
         }
     }
     w.crowd->requestMoveTarget(a.m_crowd_index, ref, f3(placed));
+}
+
+bool NavMeshWorldImpl::move_corridor_end(int index, dtPathCorridor& corridor, const Vec3& placed) {
+    const auto slot = static_cast<std::size_t>(index);
+    if (slot >= still_ends.size()) {
+        still_ends.resize(slot + 1);
+    }
+    StillEnd& e = still_ends[slot];
+    const dtPolyRef* path = corridor.getPath();
+    const auto npath = static_cast<std::size_t>(corridor.getPathCount());
+    if (e.mesh == mesh_serial && std::memcmp(e.placed, f3(placed), sizeof e.placed) == 0 &&
+        std::memcmp(e.target, corridor.getTarget(), sizeof e.target) == 0 && e.path.size() == npath &&
+        std::equal(path, path + npath, e.path.begin())) {
+        return true;
+    }
+    e.mesh = 0;
+    std::memcpy(e.placed, f3(placed), sizeof e.placed);
+    std::memcpy(e.target, corridor.getTarget(), sizeof e.target);
+    e.path.assign(path, path + npath);
+    const bool moved = corridor.moveTargetPosition(f3(placed), query.get(), &filter);
+    const dtPolyRef* after = corridor.getPath();
+    const auto nafter = static_cast<std::size_t>(corridor.getPathCount());
+    if (moved && std::memcmp(e.target, corridor.getTarget(), sizeof e.target) == 0 && nafter == npath &&
+        std::equal(after, after + nafter, e.path.begin())) {
+        e.mesh = mesh_serial;
+    }
+    return moved;
 }
 
 float NavMeshWorld::remaining_distance(const NavMeshAgent& a) const {

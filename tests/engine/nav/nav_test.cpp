@@ -233,6 +233,13 @@ TEST_F(Navigation, RemainingDistanceFollowsEveryChangeAfterItWasAskedFor) {
     const Step steps[] = {
         {"walking on", [&] { frames(20); }, true},
         {"standing", [&] { a->set_stopped(true), frames(30); }, false},
+        {"same target again",
+         [&] {
+             for (int i = 0; i < 3; ++i) {
+                 a->set_destination(a->destination());
+             }
+         },
+         false},
         {"target moved a little",
          [&] {
              a->set_destination(a->destination() + Vec3{0.0f, 0.0f, 2.0f});
