@@ -186,6 +186,44 @@ using CrowdPtr = std::unique_ptr<dtCrowd, Freer<dtCrowd, dtFreeCrowd>>;
 
 }  // namespace
 
+// Detour's nearest search keeps the first polygon at the least distance, and a polygon right
+// under the point (within the climb) is at distance zero: once one is found, no later one can
+// take its place, so the search stops measuring there.
+class FirstUnder final : public dtPolyQuery {
+  public:
+    FirstUnder(const dtNavMeshQuery& query, const float* at) : m_query(query), m_point(at) {}
+
+    void process(const dtMeshTile* tile, dtPoly** /*polys*/, dtPolyRef* refs, int count) override {
+        for (int i = 0; i < count && !ref; ++i) {
+            float closest[3];
+            bool over = false;
+            m_query.closestPointOnPoly(refs[i], m_point, closest, &over);
+            // The distance as Detour measures it.
+            const float dx = m_point[0] - closest[0];
+            const float dy = m_point[1] - closest[1];
+            const float dz = m_point[2] - closest[2];
+            bool zero = false;
+            if (over) {
+                const float above = std::fabs(dy) - tile->header->walkableClimb;
+                zero = !(above > 0.0f) || above * above == 0.0f;
+            } else {
+                zero = dx * dx == 0.0f && dy * dy == 0.0f && dz * dz == 0.0f;
+            }
+            if (zero) {
+                ref = refs[i];
+                dtVcopy(point, closest);
+            }
+        }
+    }
+
+    dtPolyRef ref = 0;
+    float point[3] = {};
+
+  private:
+    const dtNavMeshQuery& m_query;
+    const float* m_point;
+};
+
 struct NavMeshWorldImpl {
     std::vector<NavMeshSource*> sources;
     NavMeshPtr nav;
@@ -260,27 +298,12 @@ struct NavMeshWorldImpl {
         if (!finite(p) || !(ext[1] <= 4.0f)) {
             return false;
         }
-        ref = 0;
-        float found[3];
-        bool over = false;
-        if (!dtStatusSucceed(query->findNearestPoly(f3(p), ext, &filter, &ref, found, &over)) || !ref) {
+        FirstUnder first(*query, f3(p));
+        if (!dtStatusSucceed(query->queryPolygons(f3(p), ext, &filter, &first)) || !first.ref) {
             return false;
         }
-        // The distance as Detour measures it.
-        const float dx = p.x - found[0];
-        const float dy = p.y - found[1];
-        const float dz = p.z - found[2];
-        bool zero = false;
-        if (over) {
-            const float above = std::fabs(dy) - climb;
-            zero = !(above > 0.0f) || above * above == 0.0f;
-        } else {
-            zero = dx * dx == 0.0f && dy * dy == 0.0f && dz * dz == 0.0f;
-        }
-        if (!zero) {
-            return false;
-        }
-        out = v3(found);
+        ref = first.ref;
+        out = v3(first.point);
         return true;
     }
 };

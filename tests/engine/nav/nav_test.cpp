@@ -79,6 +79,45 @@ TEST_F(Navigation, MeshIsBuiltFromTheWalkableSourcesAndKeepsClearOfObstacles) {
     EXPECT_NEAR(p.y, 0.0f, 0.15f);
 }
 
+// A point on the mesh, on a polygon or on the edges where several meet, is placed where it stands,
+// from the floor or from within a step above it; a point beside the mesh goes to its edge.
+TEST_F(Navigation, PointsOnAndBesideTheMeshArePlacedWhereTheyStandOrAtTheEdge) {
+    build([&] {
+        floor();
+        wall(Vec3{0.0f, 1.0f, 0.0f}, Vec3{2.0f, 2.0f, 2.0f});
+        wall(Vec3{4.0f, 1.0f, -3.0f}, Vec3{1.0f, 2.0f, 3.0f});
+    });
+    frames(1);
+    ASSERT_GT(nav().polygon_count(), 4);
+    int on_mesh = 0;
+    for (float x = -9.0f; x <= 9.0f; x += 0.5f) {
+        for (float z = -9.0f; z <= 9.0f; z += 0.5f) {
+            const bool near_a_wall = (std::fabs(x) < 1.6f && std::fabs(z) < 1.6f) ||
+                                     (std::fabs(x - 4.0f) < 1.1f && std::fabs(z + 3.0f) < 2.1f);
+            if (near_a_wall) {
+                continue;
+            }
+            Vec3 placed;
+            ASSERT_TRUE(nav().sample_position(Vec3{x, 0.0f, z}, placed)) << x << ", " << z;
+            EXPECT_EQ(placed.x, x);
+            EXPECT_EQ(placed.z, z);
+            EXPECT_NEAR(placed.y, 0.0f, 0.15f);  // within a cell of the floor
+            Vec3 from_above;
+            ASSERT_TRUE(nav().sample_position(Vec3{x, 0.3f, z}, from_above));
+            EXPECT_EQ(from_above, placed) << x << ", " << z;
+            ++on_mesh;
+        }
+    }
+    EXPECT_GT(on_mesh, 1000);
+    for (const Vec3& beside : {Vec3{9.9f, 0.0f, 2.0f}, Vec3{-3.0f, 0.0f, -9.9f}, Vec3{0.0f, 0.0f, 1.1f}}) {
+        Vec3 placed;
+        ASSERT_TRUE(nav().sample_position(beside, placed));
+        const float gap = flat(placed, beside);
+        EXPECT_GT(gap, 0.2f) << beside.x << ", " << beside.z;
+        EXPECT_LT(gap, 0.6f) << beside.x << ", " << beside.z;
+    }
+}
+
 TEST_F(Navigation, SceneLoadBuildsTheMeshBeforeTheFirstFrame) {
     const int index = engine.scene_list().add("arena", [this](Engine&) { floor(); });
     engine.load_scene_now(index);
