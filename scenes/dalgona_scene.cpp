@@ -1,7 +1,9 @@
 #include "scenes/dalgona_scene.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/anim/character.h"
 #include "engine/audio/audio_source.h"
@@ -51,6 +53,25 @@ GameObject& block(Engine& e, const std::string& name, GameObject* parent, const 
     return g;
 }
 
+// The table's top lies inside the rim, which is wider and higher, so from every camera it is
+// hidden; drawn, it cost as many pixels as the rest of the room. The sides keep their corners and
+// normals, so they look as before.
+MeshPtr topless_box(const Vec3& size) {
+    auto m = Mesh::box(size);
+    const float top = size.y * 0.5f;
+    std::vector<std::uint32_t> kept;
+    for (std::size_t i = 0; i + 2 < m->indices.size(); i += 3) {
+        const auto at_top = [&](std::size_t k) { return m->vertices[m->indices[i + k]].position.y == top; };
+        if (!(at_top(0) && at_top(1) && at_top(2))) {
+            kept.insert(kept.end(), m->indices.begin() + static_cast<std::ptrdiff_t>(i),
+                        m->indices.begin() + static_cast<std::ptrdiff_t>(i + 3));
+        }
+    }
+    m->indices = std::move(kept);
+    m->changed();
+    return m;
+}
+
 // Where a camera at `k_pitch` stands to look at `target` from `distance` away.
 Vec3 view_from(const Vec3& target, float distance) {
     const Vec3 forward = quat_from_euler(Vec3{k_pitch, 0.0f, 0.0f}) * Vec3{0.0f, 0.0f, 1.0f};
@@ -65,15 +86,17 @@ void build_room(Engine& e) {
     env.fog_start = 30.0f;
     env.fog_end = 90.0f;
 
-    // The boxes stand on a low wooden stage; the floor and the figures are below it.
+    // The boxes stand on a low wooden stage; the floor and the figures are below it. Meshes are
+    // drawn in the order they were made: the floor's after the table's, so the floor under the
+    // table fails the depth test instead of being shaded.
+    auto table_mesh = topless_box(Vec3{13.0f, -k_floor_y, 13.0f});
     GameObject& floor = e.create_object("floor");
     floor.transform().set_position(Vec3{0.0f, k_floor_y, 0.0f});
     floor.add_component<MeshRenderer>(Mesh::plane(60.0f, 60.0f),
                                       Material::create(Color{0.52f, 0.74f, 0.68f, 1}));
     GameObject& table = e.create_object("table");
     table.transform().set_position(Vec3{0.0f, k_floor_y * 0.5f, 0.0f});
-    table.add_component<MeshRenderer>(Mesh::box(Vec3{13.0f, -k_floor_y, 13.0f}),
-                                      Material::create(Color{0.82f, 0.62f, 0.42f, 1}));
+    table.add_component<MeshRenderer>(std::move(table_mesh), Material::create(Color{0.82f, 0.62f, 0.42f, 1}));
     block(e, "table_rim", nullptr, Vec3{0.0f, -0.02f, 0.0f}, Vec3{13.3f, 0.06f, 13.3f},
           Color{0.62f, 0.42f, 0.26f, 1});
     // Pink walls with green bands, like the rest of the playground.
