@@ -261,6 +261,9 @@ struct NavMeshWorldImpl {
 
     bool join(NavMeshAgent& a, Log& log);
     float corridor_length(int index, dtCrowdAgent& ag);
+    float corner_length(dtCrowdAgent& ag) const;
+    float straight_length(const dtCrowdAgent& ag) const;
+    bool inside(dtPolyRef ref, const float* point) const;
 
     // The nearest polygon, searching ever wider up to `max_distance`.
     bool nearest(const Vec3& p, float max_distance, dtPolyRef& ref, Vec3& out) const {
@@ -797,6 +800,52 @@ float NavMeshWorld::remaining_distance(const NavMeshAgent& a) const {
     return w.corridor_length(a.m_crowd_index, *ag);
 }
 
+float NavMeshWorldImpl::corner_length(dtCrowdAgent& ag) const {
+    dtPathCorridor& corridor = ag.corridor;
+    float verts[k_max_corners * 3];
+    unsigned char flags[k_max_corners];
+    dtPolyRef polys[k_max_corners];
+    const int n = corridor.findCorners(verts, flags, polys, k_max_corners, query.get(), &filter);
+    float total = 0.0f;
+    Vec3 prev = v3(ag.npos);
+    for (int i = 0; i < n; ++i) {
+        const Vec3 c = v3(&verts[3 * i]);
+        total += glm::distance(prev, c);
+        prev = c;
+    }
+    if (n == 0 || !(flags[n - 1] & DT_STRAIGHTPATH_END)) {
+        total += glm::distance(prev, v3(corridor.getTarget()));
+    }
+    return total;
+}
+
+// With both ends inside the corridor's one polygon, Detour's straight path is just its two ends,
+// unclamped; the start is the corridor's own position and so pruned from the corners, and the sum
+// above comes to this one distance, added up the same way.
+float NavMeshWorldImpl::straight_length(const dtCrowdAgent& ag) const {
+    float total = 0.0f;
+    total += glm::distance(v3(ag.npos), v3(ag.corridor.getTarget()));
+    return total;
+}
+
+// Inside as Detour's own boundary clamp decides it, with the same test on the same vertices.
+bool NavMeshWorldImpl::inside(dtPolyRef ref, const float* point) const {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(nav->getTileAndPolyByRef(ref, &tile, &poly)) ||
+        poly->getType() != DT_POLYTYPE_GROUND) {
+        return false;
+    }
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    float edge_distance[DT_VERTS_PER_POLYGON];
+    float edge_along[DT_VERTS_PER_POLYGON];
+    const int nv = poly->vertCount;
+    for (int i = 0; i < nv; ++i) {
+        dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    }
+    return dtDistancePtPolyEdgesSqr(point, verts, nv, edge_distance, edge_along);
+}
+
 float NavMeshWorldImpl::corridor_length(int index, dtCrowdAgent& ag) {
     dtPathCorridor& corridor = ag.corridor;
     const dtPolyRef* path = corridor.getPath();
@@ -813,19 +862,11 @@ float NavMeshWorldImpl::corridor_length(int index, dtCrowdAgent& ag) {
         std::equal(path, path + npath, m.path.begin())) {
         return m.length;
     }
-    float verts[k_max_corners * 3];
-    unsigned char flags[k_max_corners];
-    dtPolyRef polys[k_max_corners];
-    const int n = corridor.findCorners(verts, flags, polys, k_max_corners, query.get(), &filter);
     float total = 0.0f;
-    Vec3 prev = v3(ag.npos);
-    for (int i = 0; i < n; ++i) {
-        const Vec3 c = v3(&verts[3 * i]);
-        total += glm::distance(prev, c);
-        prev = c;
-    }
-    if (n == 0 || !(flags[n - 1] & DT_STRAIGHTPATH_END)) {
-        total += glm::distance(prev, v3(corridor.getTarget()));
+    if (npath == 1 && inside(path[0], corridor.getPos()) && inside(path[0], corridor.getTarget())) {
+        total = straight_length(ag);
+    } else {
+        total = corner_length(ag);
     }
     m.mesh = mesh_serial;
     std::memcpy(m.npos, ag.npos, sizeof m.npos);
