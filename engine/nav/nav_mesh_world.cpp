@@ -837,13 +837,12 @@ bool NavMeshWorldImpl::inside(dtPolyRef ref, const float* point) const {
         return false;
     }
     float verts[DT_VERTS_PER_POLYGON * 3];
-    float edge_distance[DT_VERTS_PER_POLYGON];
-    float edge_along[DT_VERTS_PER_POLYGON];
     const int nv = poly->vertCount;
     for (int i = 0; i < nv; ++i) {
         dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
     }
-    return dtDistancePtPolyEdgesSqr(point, verts, nv, edge_distance, edge_along);
+    // The clamp's own test also measures every edge; this one only counts crossings, the same way.
+    return dtPointInPolygon(point, verts, nv);
 }
 
 float NavMeshWorldImpl::corridor_length(int index, dtCrowdAgent& ag) {
