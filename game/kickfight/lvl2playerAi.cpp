@@ -87,12 +87,9 @@ void lvl2playerAi::update() {
 
 const lvl2playerAi::TargetKind& lvl2playerAi::kind_of(const GameObject& target) {
     TargetKind& k = m_target_kind;
-    const auto& components = target.components();
-    const ObjectId last = components.empty() ? ObjectId{} : components.back()->id();
-    if (k.object != target.id() || k.count != components.size() || k.last != last) {
-        k.object = target.id();
-        k.count = components.size();
-        k.last = last;
+    const ComponentsSeen now = ComponentsSeen::of(target);
+    if (!(k.seen == now)) {
+        k.seen = now;
         k.ai = target.get_component<lvl2playerAi>();
         k.player = k.ai ? nullptr : target.get_component<lvl2playerctr>();
     }

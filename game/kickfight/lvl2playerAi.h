@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/ui/image.h"
+#include "game/kickfight/components_seen.h"
 
 namespace pp {
 
@@ -34,12 +35,9 @@ class lvl2playerAi : public Component {
 
   private:
     // What the target is: a computer fighter, the player or neither. Searched again only when the
-    // target or its list of components changed (an added or removed one changes the count or the
-    // last one).
+    // target or its list of components changed.
     struct TargetKind {
-        ObjectId object;
-        std::size_t count = 0;
-        ObjectId last;
+        ComponentsSeen seen;
         lvl2playerAi* ai = nullptr;
         lvl2playerctr* player = nullptr;
     };
