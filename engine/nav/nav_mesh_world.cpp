@@ -184,8 +184,6 @@ using NavMeshPtr = std::unique_ptr<dtNavMesh, Freer<dtNavMesh, dtFreeNavMesh>>;
 using QueryPtr = std::unique_ptr<dtNavMeshQuery, Freer<dtNavMeshQuery, dtFreeNavMeshQuery>>;
 using CrowdPtr = std::unique_ptr<dtCrowd, Freer<dtCrowd, dtFreeCrowd>>;
 
-}  // namespace
-
 // Detour's nearest search keeps the first polygon at the least distance, and a polygon right
 // under the point (within the climb) is at distance zero: once one is found, no later one can
 // take its place, so the search stops measuring there.
@@ -223,6 +221,8 @@ class FirstUnder final : public dtPolyQuery {
     const dtNavMeshQuery& m_query;
     const float* m_point;
 };
+
+}  // namespace
 
 struct NavMeshWorldImpl {
     std::vector<NavMeshSource*> sources;
