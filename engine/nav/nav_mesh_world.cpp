@@ -184,6 +184,44 @@ using NavMeshPtr = std::unique_ptr<dtNavMesh, Freer<dtNavMesh, dtFreeNavMesh>>;
 using QueryPtr = std::unique_ptr<dtNavMeshQuery, Freer<dtNavMeshQuery, dtFreeNavMeshQuery>>;
 using CrowdPtr = std::unique_ptr<dtCrowd, Freer<dtCrowd, dtFreeCrowd>>;
 
+// Detour's nearest search keeps the first polygon at the least distance, and a polygon right
+// under the point (within the climb) is at distance zero: once one is found, no later one can
+// take its place, so the search stops measuring there.
+class FirstUnder final : public dtPolyQuery {
+  public:
+    FirstUnder(const dtNavMeshQuery& query, const float* at) : m_query(query), m_point(at) {}
+
+    void process(const dtMeshTile* tile, dtPoly** /*polys*/, dtPolyRef* refs, int count) override {
+        for (int i = 0; i < count && !ref; ++i) {
+            float closest[3];
+            bool over = false;
+            m_query.closestPointOnPoly(refs[i], m_point, closest, &over);
+            // The distance as Detour measures it.
+            const float dx = m_point[0] - closest[0];
+            const float dy = m_point[1] - closest[1];
+            const float dz = m_point[2] - closest[2];
+            bool zero = false;
+            if (over) {
+                const float above = std::fabs(dy) - tile->header->walkableClimb;
+                zero = !(above > 0.0f) || above * above == 0.0f;
+            } else {
+                zero = dx * dx == 0.0f && dy * dy == 0.0f && dz * dz == 0.0f;
+            }
+            if (zero) {
+                ref = refs[i];
+                dtVcopy(point, closest);
+            }
+        }
+    }
+
+    dtPolyRef ref = 0;
+    float point[3] = {};
+
+  private:
+    const dtNavMeshQuery& m_query;
+    const float* m_point;
+};
+
 }  // namespace
 
 struct NavMeshWorldImpl {
@@ -199,7 +237,33 @@ struct NavMeshWorldImpl {
     float climb = 0.0f;        // the mesh's walkable climb, as its tile holds it
     unsigned mesh_serial = 1;  // changes whenever the mesh does; agents' remembered searches hold it
 
+    // The last length measured along each crowd slot's corridor and everything the measure reads:
+    // an agent standing still, or asked twice between two crowd updates, is not measured again.
+    struct Measure {
+        unsigned mesh = 0;
+        float npos[3] = {};
+        float pos[3] = {};
+        float target[3] = {};
+        std::vector<dtPolyRef> path;
+        float length = 0.0f;
+    };
+    std::vector<Measure> measures;
+    // The last move of each crowd slot's corridor end that changed nothing: the same move again
+    // changes nothing either, so a target standing still is not searched for again.
+    struct StillEnd {
+        unsigned mesh = 0;
+        float placed[3] = {};
+        float target[3] = {};
+        std::vector<dtPolyRef> path;
+    };
+    std::vector<StillEnd> still_ends;
+    bool move_corridor_end(int index, dtPathCorridor& corridor, const Vec3& placed);
+
     bool join(NavMeshAgent& a, Log& log);
+    float corridor_length(int index, dtCrowdAgent& ag);
+    float corner_length(dtCrowdAgent& ag) const;
+    float straight_length(const dtCrowdAgent& ag) const;
+    bool inside(dtPolyRef ref, const float* point) const;
 
     // The nearest polygon, searching ever wider up to `max_distance`.
     bool nearest(const Vec3& p, float max_distance, dtPolyRef& ref, Vec3& out) const {
@@ -237,27 +301,12 @@ struct NavMeshWorldImpl {
         if (!finite(p) || !(ext[1] <= 4.0f)) {
             return false;
         }
-        ref = 0;
-        float found[3];
-        bool over = false;
-        if (!dtStatusSucceed(query->findNearestPoly(f3(p), ext, &filter, &ref, found, &over)) || !ref) {
+        FirstUnder first(*query, f3(p));
+        if (!dtStatusSucceed(query->queryPolygons(f3(p), ext, &filter, &first)) || !first.ref) {
             return false;
         }
-        // The distance as Detour measures it.
-        const float dx = p.x - found[0];
-        const float dy = p.y - found[1];
-        const float dz = p.z - found[2];
-        bool zero = false;
-        if (over) {
-            const float above = std::fabs(dy) - climb;
-            zero = !(above > 0.0f) || above * above == 0.0f;
-        } else {
-            zero = dx * dx == 0.0f && dy * dy == 0.0f && dz * dz == 0.0f;
-        }
-        if (!zero) {
-            return false;
-        }
-        out = v3(found);
+        ref = first.ref;
+        out = v3(first.point);
         return true;
     }
 };
@@ -581,6 +630,8 @@ void NavMeshWorld::ensure_crowd() {
     }
     w.crowd.reset(dtAllocCrowd());
     w.crowd_capacity = capacity;
+    w.measures.clear();
+    w.still_ends.clear();
     if (!w.crowd || !w.crowd->init(capacity, k_max_agent_radius, w.nav.get())) {
         w.crowd.reset();
         w.crowd_capacity = 0;
@@ -687,7 +738,7 @@ void NavMeshWorld::apply_destination(NavMeshAgent& a) {
     dtCrowdAgent* ag = w.crowd->getEditableAgent(a.m_crowd_index);
     if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() > 0 &&
         glm::distance(v3(ag->targetPos), placed) < k_adjust_distance) {
-        if (ag->corridor.moveTargetPosition(f3(placed), w.query.get(), &w.filter) &&
+        if (w.move_corridor_end(a.m_crowd_index, ag->corridor, placed) &&
             flat_distance(v3(ag->corridor.getTarget()), placed) < 0.01f) {
             dtVcopy(ag->targetPos, ag->corridor.getTarget());
             ag->targetRef = ag->corridor.getLastPoly();
@@ -695,6 +746,33 @@ void NavMeshWorld::apply_destination(NavMeshAgent& a) {
         }
     }
     w.crowd->requestMoveTarget(a.m_crowd_index, ref, f3(placed));
+}
+
+bool NavMeshWorldImpl::move_corridor_end(int index, dtPathCorridor& corridor, const Vec3& placed) {
+    const auto slot = static_cast<std::size_t>(index);
+    if (slot >= still_ends.size()) {
+        still_ends.resize(slot + 1);
+    }
+    StillEnd& e = still_ends[slot];
+    const dtPolyRef* path = corridor.getPath();
+    const auto npath = static_cast<std::size_t>(corridor.getPathCount());
+    if (e.mesh == mesh_serial && std::memcmp(e.placed, f3(placed), sizeof e.placed) == 0 &&
+        std::memcmp(e.target, corridor.getTarget(), sizeof e.target) == 0 && e.path.size() == npath &&
+        std::equal(path, path + npath, e.path.begin())) {
+        return true;
+    }
+    e.mesh = 0;
+    std::memcpy(e.placed, f3(placed), sizeof e.placed);
+    std::memcpy(e.target, corridor.getTarget(), sizeof e.target);
+    e.path.assign(path, path + npath);
+    const bool moved = corridor.moveTargetPosition(f3(placed), query.get(), &filter);
+    const dtPolyRef* after = corridor.getPath();
+    const auto nafter = static_cast<std::size_t>(corridor.getPathCount());
+    if (moved && std::memcmp(e.target, corridor.getTarget(), sizeof e.target) == 0 && nafter == npath &&
+        std::equal(after, after + nafter, e.path.begin())) {
+        e.mesh = mesh_serial;
+    }
+    return moved;
 }
 
 float NavMeshWorld::remaining_distance(const NavMeshAgent& a) const {
@@ -719,20 +797,82 @@ float NavMeshWorld::remaining_distance(const NavMeshAgent& a) const {
         }
         return length;
     }
+    return w.corridor_length(a.m_crowd_index, *ag);
+}
+
+float NavMeshWorldImpl::corner_length(dtCrowdAgent& ag) const {
+    dtPathCorridor& corridor = ag.corridor;
     float verts[k_max_corners * 3];
     unsigned char flags[k_max_corners];
     dtPolyRef polys[k_max_corners];
-    const int n = ag->corridor.findCorners(verts, flags, polys, k_max_corners, w.query.get(), &w.filter);
+    const int n = corridor.findCorners(verts, flags, polys, k_max_corners, query.get(), &filter);
     float total = 0.0f;
-    Vec3 prev = pos;
+    Vec3 prev = v3(ag.npos);
     for (int i = 0; i < n; ++i) {
         const Vec3 c = v3(&verts[3 * i]);
         total += glm::distance(prev, c);
         prev = c;
     }
     if (n == 0 || !(flags[n - 1] & DT_STRAIGHTPATH_END)) {
-        total += glm::distance(prev, v3(ag->corridor.getTarget()));
+        total += glm::distance(prev, v3(corridor.getTarget()));
     }
+    return total;
+}
+
+// With both ends inside the corridor's one polygon, Detour's straight path is just its two ends,
+// unclamped; the start is the corridor's own position and so pruned from the corners, and the sum
+// above comes to this one distance, added up the same way.
+float NavMeshWorldImpl::straight_length(const dtCrowdAgent& ag) const {
+    float total = 0.0f;
+    total += glm::distance(v3(ag.npos), v3(ag.corridor.getTarget()));
+    return total;
+}
+
+// Inside as Detour's own boundary clamp decides it, with the same test on the same vertices.
+bool NavMeshWorldImpl::inside(dtPolyRef ref, const float* point) const {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(nav->getTileAndPolyByRef(ref, &tile, &poly)) ||
+        poly->getType() != DT_POLYTYPE_GROUND) {
+        return false;
+    }
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    const int nv = poly->vertCount;
+    for (int i = 0; i < nv; ++i) {
+        dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    }
+    // The clamp's own test also measures every edge; this one only counts crossings, the same way.
+    return dtPointInPolygon(point, verts, nv);
+}
+
+float NavMeshWorldImpl::corridor_length(int index, dtCrowdAgent& ag) {
+    dtPathCorridor& corridor = ag.corridor;
+    const dtPolyRef* path = corridor.getPath();
+    const auto npath = static_cast<std::size_t>(corridor.getPathCount());
+    const auto slot = static_cast<std::size_t>(index);
+    if (slot >= measures.size()) {
+        measures.resize(slot + 1);
+    }
+    Measure& m = measures[slot];
+    // Bit for bit: the corners are a function of exactly these and of the mesh.
+    if (m.mesh == mesh_serial && std::memcmp(m.npos, ag.npos, sizeof m.npos) == 0 &&
+        std::memcmp(m.pos, corridor.getPos(), sizeof m.pos) == 0 &&
+        std::memcmp(m.target, corridor.getTarget(), sizeof m.target) == 0 && m.path.size() == npath &&
+        std::equal(path, path + npath, m.path.begin())) {
+        return m.length;
+    }
+    float total = 0.0f;
+    if (npath == 1 && inside(path[0], corridor.getPos()) && inside(path[0], corridor.getTarget())) {
+        total = straight_length(ag);
+    } else {
+        total = corner_length(ag);
+    }
+    m.mesh = mesh_serial;
+    std::memcpy(m.npos, ag.npos, sizeof m.npos);
+    std::memcpy(m.pos, corridor.getPos(), sizeof m.pos);
+    std::memcpy(m.target, corridor.getTarget(), sizeof m.target);
+    m.path.assign(path, path + npath);
+    m.length = total;
     return total;
 }
 

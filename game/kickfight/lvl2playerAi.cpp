@@ -40,9 +40,10 @@ void lvl2playerAi::update() {
     }
     Animator* anim = m_anim.get();
     if (GameObject* target = mainplayer.get()) {
-        if (const auto* ai = target->get_component<lvl2playerAi>()) {
+        const TargetKind& kind = kind_of(*target);
+        if (const lvl2playerAi* ai = kind.ai) {
             checkdie = ai->die;
-        } else if (const auto* player = target->get_component<lvl2playerctr>()) {
+        } else if (const lvl2playerctr* player = kind.player) {
             checkdie = player->die;
         }
         if (NavMeshAgent* agent = ag.get()) {
@@ -82,6 +83,17 @@ void lvl2playerAi::update() {
         }
         destroy(game_object(), 1.0f);
     }
+}
+
+const lvl2playerAi::TargetKind& lvl2playerAi::kind_of(const GameObject& target) {
+    TargetKind& k = m_target_kind;
+    const ComponentsSeen now = ComponentsSeen::of(target);
+    if (!(k.seen == now)) {
+        k.seen = now;
+        k.ai = target.get_component<lvl2playerAi>();
+        k.player = k.ai ? nullptr : target.get_component<lvl2playerctr>();
+    }
+    return k;
 }
 
 void lvl2playerAi::findplayer() {

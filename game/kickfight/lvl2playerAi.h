@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/ui/image.h"
+#include "game/kickfight/components_seen.h"
 
 namespace pp {
 
@@ -33,6 +34,15 @@ class lvl2playerAi : public Component {
     void update() override;
 
   private:
+    // What the target is: a computer fighter, the player or neither. Searched again only when the
+    // target or its list of components changed.
+    struct TargetKind {
+        ComponentsSeen seen;
+        lvl2playerAi* ai = nullptr;
+        lvl2playerctr* player = nullptr;
+    };
+    const TargetKind& kind_of(const GameObject& target);
+
     Routine keppkicking(int run);
     void refresh_allplayer();
     Ref<lvl2playerctr> pc;
@@ -43,6 +53,7 @@ class lvl2playerAi : public Component {
     bool findit = false;
     bool checkdie = false;
     int m_kicks = 0;  // kicking routines started
+    TargetKind m_target_kind;
 };
 
 }  // namespace pp

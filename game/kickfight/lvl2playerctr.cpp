@@ -102,9 +102,24 @@ void lvl2playerctr::touch(const Collision& collision) {
     }
     // Every fighter tagged "Player" but this one carries the AI; a scene that breaks that is
     // ignored rather than crashed on.
-    if (lvl2playerAi* ai = other->get_component<lvl2playerAi>(); ai && !ai->die) {
+    if (lvl2playerAi* ai = rules_of(*other); ai && !ai->die) {
         enemplayer = other;
     }
+}
+
+lvl2playerAi* lvl2playerctr::rules_of(const GameObject& g) {
+    const ComponentsSeen now = ComponentsSeen::of(g);
+    for (Touched& t : m_touched) {
+        if (t.seen.object == now.object) {
+            if (!(t.seen == now)) {
+                t.seen = now;
+                t.ai = g.get_component<lvl2playerAi>();
+            }
+            return t.ai;
+        }
+    }
+    m_touched.push_back(Touched{now, g.get_component<lvl2playerAi>()});
+    return m_touched.back().ai;
 }
 
 void lvl2playerctr::on_collision_enter(const Collision& collision) {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/input/joystick.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/image.h"
+#include "game/kickfight/components_seen.h"
 
 namespace pp {
+
+class lvl2playerAi;
 
 // The kick-fight player: steered by the joystick, kicks on the kick button until the joystick
 // moves again, and wins by living through the countdown.
@@ -46,12 +51,19 @@ class lvl2playerctr : public Component {
   private:
     void clamp_and_move();
     void touch(const Collision& collision);
+    // The fighter rules on an object touched, searched again only when its components change.
+    lvl2playerAi* rules_of(const GameObject& g);
     Routine keppkicking(int run);
     Routine dieplayer();
     Routine winplayer();
     bool move = false;
     Ref<GameObject> enemplayer;
     int m_kicks = 0;  // kicking routines started
+    struct Touched {
+        ComponentsSeen seen;
+        lvl2playerAi* ai = nullptr;
+    };
+    std::vector<Touched> m_touched;
 };
 
 }  // namespace pp

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "engine/core/engine.h"
@@ -76,6 +77,45 @@ TEST_F(Navigation, MeshIsBuiltFromTheWalkableSourcesAndKeepsClearOfObstacles) {
     EXPECT_GE(std::max(std::fabs(p.x), std::fabs(p.z)), 1.0f + 0.3f);
     // And not on its top either, even though the top is flat.
     EXPECT_NEAR(p.y, 0.0f, 0.15f);
+}
+
+// A point on the mesh, on a polygon or on the edges where several meet, is placed where it stands,
+// from the floor or from within a step above it; a point beside the mesh goes to its edge.
+TEST_F(Navigation, PointsOnAndBesideTheMeshArePlacedWhereTheyStandOrAtTheEdge) {
+    build([&] {
+        floor();
+        wall(Vec3{0.0f, 1.0f, 0.0f}, Vec3{2.0f, 2.0f, 2.0f});
+        wall(Vec3{4.0f, 1.0f, -3.0f}, Vec3{1.0f, 2.0f, 3.0f});
+    });
+    frames(1);
+    ASSERT_GT(nav().polygon_count(), 4);
+    int on_mesh = 0;
+    for (float x = -9.0f; x <= 9.0f; x += 0.5f) {
+        for (float z = -9.0f; z <= 9.0f; z += 0.5f) {
+            const bool near_a_wall = (std::fabs(x) < 1.6f && std::fabs(z) < 1.6f) ||
+                                     (std::fabs(x - 4.0f) < 1.1f && std::fabs(z + 3.0f) < 2.1f);
+            if (near_a_wall) {
+                continue;
+            }
+            Vec3 placed;
+            ASSERT_TRUE(nav().sample_position(Vec3{x, 0.0f, z}, placed)) << x << ", " << z;
+            EXPECT_EQ(placed.x, x);
+            EXPECT_EQ(placed.z, z);
+            EXPECT_NEAR(placed.y, 0.0f, 0.15f);  // within a cell of the floor
+            Vec3 from_above;
+            ASSERT_TRUE(nav().sample_position(Vec3{x, 0.3f, z}, from_above));
+            EXPECT_EQ(from_above, placed) << x << ", " << z;
+            ++on_mesh;
+        }
+    }
+    EXPECT_GT(on_mesh, 1000);
+    for (const Vec3& beside : {Vec3{9.9f, 0.0f, 2.0f}, Vec3{-3.0f, 0.0f, -9.9f}, Vec3{0.0f, 0.0f, 1.1f}}) {
+        Vec3 placed;
+        ASSERT_TRUE(nav().sample_position(beside, placed));
+        const float gap = flat(placed, beside);
+        EXPECT_GT(gap, 0.2f) << beside.x << ", " << beside.z;
+        EXPECT_LT(gap, 0.6f) << beside.x << ", " << beside.z;
+    }
 }
 
 TEST_F(Navigation, SceneLoadBuildsTheMeshBeforeTheFirstFrame) {
@@ -201,6 +241,81 @@ TEST_F(Navigation, RemainingDistanceOverAgreesWithTheMeasuredPath) {
             }
         }
     }
+}
+
+// A path length asked for again with nothing changed is remembered; each change that moves the
+// agent, its destination or the mesh must give the length of the path as it is then.
+TEST_F(Navigation, RemainingDistanceFollowsEveryChangeAfterItWasAskedFor) {
+    NavMeshAgent* a = nullptr;
+    GameObject* block = nullptr;
+    build([&] {
+        floor();
+        block = &wall(Vec3{0.0f, 1.0f, 0.0f}, Vec3{8.0f, 2.0f, 1.0f});
+        a = &agent("walker", Vec3{1.0f, 0.0f, -4.0f});
+        a->set_destination(Vec3{-1.0f, 0.0f, 5.0f});
+    });
+    frames(2);
+    auto path_length = [&] {
+        std::vector<Vec3> corners;
+        EXPECT_TRUE(nav().find_path(a->transform().position(), a->destination(), corners));
+        float length = 0.0f;
+        for (std::size_t k = 1; k < corners.size(); ++k) {
+            length += glm::distance(corners[k - 1], corners[k]);
+        }
+        return length;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool visible;  // the length changes by far more than the measuring's rounding
+    };
+    const Step steps[] = {
+        {"walking on", [&] { frames(20); }, true},
+        {"standing", [&] { a->set_stopped(true), frames(30); }, false},
+        {"same target again",
+         [&] {
+             for (int i = 0; i < 3; ++i) {
+                 a->set_destination(a->destination());
+             }
+         },
+         false},
+        {"target moved a little",
+         [&] {
+             a->set_destination(a->destination() + Vec3{0.0f, 0.0f, 2.0f});
+         },
+         true},
+        {"target moved far",
+         [&] {
+             a->set_destination(Vec3{7.0f, 0.0f, -7.0f});
+         },
+         true},
+        {"far target planned", [&] { frames(1); }, false},
+        {"walking again", [&] { a->set_stopped(false), frames(20); }, true},
+        {"warped",
+         [&] {
+             a->warp(Vec3{0.0f, 0.0f, 7.0f}), frames(1);
+         },
+         true},
+        {"path reset and set again",
+         [&] {
+             a->reset_path(), a->set_destination(Vec3{0.0f, 0.0f, -9.0f}), frames(2);
+         },
+         true},
+        {"wall gone", [&] { block->set_active(false), frames(2); }, true},
+    };
+    float before = a->remaining_distance();
+    for (const Step& step : steps) {
+        EXPECT_EQ(a->remaining_distance(), before) << step.what;  // asked twice, nothing changed
+        step.change();
+        const float now = a->remaining_distance();
+        EXPECT_NEAR(now, path_length(), 1e-3f) << step.what;
+        if (step.visible) {
+            EXPECT_GT(std::fabs(now - before), 0.5f) << step.what;
+        }
+        before = now;
+    }
+    a->reset_path();
+    EXPECT_EQ(a->remaining_distance(), 0.0f);
 }
 
 // A destination asked for again is placed on the mesh as it is now: once the obstacle over it

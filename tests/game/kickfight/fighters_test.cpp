@@ -132,6 +132,29 @@ TEST_F(Duels, AFighterWhoseTargetFallsSearchesAgainInTheSameFrameAndStopsKicking
     EXPECT_NE(next->name(), "fighter5");
 }
 
+// Whether the target has fallen is read from what the target carries now: fighter rules taken off
+// a target, or fallen ones put on it, count from the next frame.
+TEST_F(Duels, WhatATargetCarriesIsReadAfresh) {
+    start_level();
+    lvl2playerAi& one = fighter("fighter4");
+    GameObject& two = fighter("fighter5").game_object();
+    ASSERT_TRUE(run_until([&] { return one.mainplayer.get() == &two; }, 5.0));
+    frames(2);
+    engine.destroy(*two.get_component<lvl2playerAi>());
+    frames(2);
+    EXPECT_EQ(one.mainplayer.get(), &two);  // nothing says it fell
+
+    lvl2playerAi& chaser = fighter("fighter1");
+    GameObject& me = player().game_object();
+    ASSERT_TRUE(run_until([&] { return chaser.mainplayer.get() == &me; }, 5.0));
+    frames(2);
+    me.add_component<lvl2playerAi>().die = true;  // found before the player's own rules
+    me.set_tag("Untagged");
+    frames(2);
+    ASSERT_NE(chaser.mainplayer.get(), nullptr);
+    EXPECT_NE(chaser.mainplayer.get(), &me);
+}
+
 TEST_F(Duels, ANewTargetAlreadyWithinReachIsKickedToo) {
     lvl2playerAi& f2 = fighter("fighter2");
     f2.set_enabled(false);

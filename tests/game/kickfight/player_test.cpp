@@ -137,6 +137,24 @@ TEST_F(Player, AKickHurtsOnlyTheRememberedOpponentAndOnlyWithinReach) {
     EXPECT_EQ(health(other), 1.0f);
 }
 
+// Whether a touched object is a fighter is read from what it carries at the touch: one whose
+// fighter rules were taken off is no opponent, and once given them again it is.
+TEST_F(Player, WhatATouchedFighterCarriesIsReadAtEachTouch) {
+    freeze_fighters();
+    start_level();
+    GameObject& one = touch_fighter1();
+    place(one, player().transform().position() + Vec3{0.0f, 0.0f, 3.0f});
+    GameObject& two = fighter("fighter2").game_object();
+    engine.destroy(*two.get_component<lvl2playerAi>());
+    frames(1);
+    // Standing in the player, touching it every step.
+    place(two, player().transform().position() + Vec3{0.3f, 0.0f, 0.0f});
+    frames(30);
+    EXPECT_EQ(player().opponent(), &one);
+    two.add_component<lvl2playerAi>().set_enabled(false);
+    EXPECT_TRUE(run_until([&] { return player().opponent() == &two; }, 1.0));
+}
+
 TEST_F(Player, EmptyHealthKillsAndTheLosePanelComesSevenSecondsLaterWhileTheFightGoesOn) {
     start_level();
     simulate(1.0);

@@ -2,6 +2,7 @@
 
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/ui/button.h"
 #include "game/kickfight/KickButton.h"
 #include "kickfight_fixture.h"
@@ -90,6 +91,51 @@ TEST_F(KickFightTest, TheBarOverTheHeadShowsTheHealthFacingTheCamera) {
     set_health(fighter("fighter2"), 0.0f);
     frames(1);
     EXPECT_FALSE(fill.active_self());
+}
+
+// What the bar and the body are set to follows every change of what they are set from: the camera
+// turning, the fighter turning, the body turned by something else, the fill's renderer replaced.
+TEST_F(KickFightTest, TheBarAndTheBodyFollowEveryChangeOfWhatTheyAreSetFrom) {
+    GameObject& f = fighter("fighter2").game_object();
+    GameObject& bar = *f.transform().child(1);
+    GameObject& body = *f.transform().child(0);
+    GameObject& fill = *bar.transform().child(1)->transform().child(0);
+    frames(3);
+    auto faces_camera = [&] {
+        return glm::dot(bar.transform().forward(), Camera::main()->transform().forward()) > 0.9999f;
+    };
+    const Quat upright = body.transform().local_rotation();
+    ASSERT_TRUE(faces_camera());
+
+    Transform& cam = Camera::main()->transform();
+    cam.set_euler_angles(cam.euler_angles() + Vec3{-20.0f, 15.0f, 0.0f});
+    frames(1);
+    EXPECT_TRUE(faces_camera()) << "camera turned";
+    f.transform().set_euler_angles(f.transform().euler_angles() + Vec3{0.0f, 70.0f, 0.0f});
+    frames(1);
+    EXPECT_TRUE(faces_camera()) << "fighter turned";
+    bar.transform().set_local_rotation(quat_from_euler(Vec3{0.0f, 45.0f, 0.0f}));
+    frames(1);
+    EXPECT_TRUE(faces_camera()) << "bar turned";
+
+    body.transform().set_local_euler_angles(Vec3{30.0f, 0.0f, 0.0f});
+    frames(1);
+    EXPECT_EQ(body.transform().local_rotation(), upright) << "body turned";
+    set_health(fighter("fighter2"), 0.9f);
+    frames(4);
+    EXPECT_LT(glm::dot(body.transform().forward(), f.transform().forward()), 0.999f) << "jolted";
+    frames(30);
+    EXPECT_EQ(body.transform().local_rotation(), upright) << "jolt over";
+
+    set_health(fighter("fighter2"), 0.2f);
+    frames(1);
+    const Color reddish = fill.get_component<MeshRenderer>()->material().color;
+    engine.destroy(*fill.get_component<MeshRenderer>());
+    frames(1);
+    auto& fresh =
+        fill.add_component<MeshRenderer>(Mesh::unit_box(), Material::create(Color{0.0f, 0.0f, 1.0f, 1.0f}));
+    frames(1);
+    EXPECT_EQ(fresh.material().color, reddish) << "renderer replaced";
 }
 
 // Every hit thuds: loud on the player and for the player's kicks, soft between computer fighters.
