@@ -86,18 +86,20 @@ inline GameRun run_game(const std::vector<std::string>& args) {
     char err_name[] = "/tmp/pp-err-XXXXXX";
     const int out_fd = mkstemp(out_name);
     const int err_fd = mkstemp(err_name);
+    // Built before the fork: tests run games from several threads at once, and a child of a
+    // threaded process that allocates before exec can block for ever on a lock another thread held.
+    std::string bin = PP_GAME_BINARY;
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    argv.push_back(bin.data());
+    for (auto& a : copy) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out_fd, 1);
         dup2(err_fd, 2);
-        std::vector<char*> argv;
-        std::string bin = PP_GAME_BINARY;
-        argv.push_back(bin.data());
-        std::vector<std::string> copy = args;
-        for (auto& a : copy) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
         execv(bin.c_str(), argv.data());
         _exit(127);
     }
