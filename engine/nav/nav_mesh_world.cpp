@@ -237,24 +237,37 @@ struct NavMeshWorldImpl {
     float climb = 0.0f;        // the mesh's walkable climb, as its tile holds it
     unsigned mesh_serial = 1;  // changes whenever the mesh does; agents' remembered searches hold it
 
+    // A corridor's target and path on a mesh, bit for bit; mesh 0 holds nothing.
+    struct CorridorSeen {
+        unsigned mesh = 0;
+        float target[3] = {};
+        std::vector<dtPolyRef> path;
+
+        bool matches(const dtPathCorridor& c, unsigned serial) const {
+            const auto n = static_cast<std::size_t>(c.getPathCount());
+            return mesh == serial && std::memcmp(target, c.getTarget(), sizeof target) == 0 &&
+                   path.size() == n && std::equal(c.getPath(), c.getPath() + n, path.begin());
+        }
+        void take(const dtPathCorridor& c, unsigned serial) {
+            mesh = serial;
+            std::memcpy(target, c.getTarget(), sizeof target);
+            path.assign(c.getPath(), c.getPath() + c.getPathCount());
+        }
+    };
     // The last length measured along each crowd slot's corridor and everything the measure reads:
     // an agent standing still, or asked twice between two crowd updates, is not measured again.
     struct Measure {
-        unsigned mesh = 0;
+        CorridorSeen corridor;
         float npos[3] = {};
         float pos[3] = {};
-        float target[3] = {};
-        std::vector<dtPolyRef> path;
         float length = 0.0f;
     };
     std::vector<Measure> measures;
     // The last move of each crowd slot's corridor end that changed nothing: the same move again
     // changes nothing either, so a target standing still is not searched for again.
     struct StillEnd {
-        unsigned mesh = 0;
+        CorridorSeen corridor;
         float placed[3] = {};
-        float target[3] = {};
-        std::vector<dtPolyRef> path;
     };
     std::vector<StillEnd> still_ends;
     bool move_corridor_end(int index, dtPathCorridor& corridor, const Vec3& placed);
@@ -754,23 +767,15 @@ bool NavMeshWorldImpl::move_corridor_end(int index, dtPathCorridor& corridor, co
         still_ends.resize(slot + 1);
     }
     StillEnd& e = still_ends[slot];
-    const dtPolyRef* path = corridor.getPath();
-    const auto npath = static_cast<std::size_t>(corridor.getPathCount());
-    if (e.mesh == mesh_serial && std::memcmp(e.placed, f3(placed), sizeof e.placed) == 0 &&
-        std::memcmp(e.target, corridor.getTarget(), sizeof e.target) == 0 && e.path.size() == npath &&
-        std::equal(path, path + npath, e.path.begin())) {
+    if (std::memcmp(e.placed, f3(placed), sizeof e.placed) == 0 &&
+        e.corridor.matches(corridor, mesh_serial)) {
         return true;
     }
-    e.mesh = 0;
     std::memcpy(e.placed, f3(placed), sizeof e.placed);
-    std::memcpy(e.target, corridor.getTarget(), sizeof e.target);
-    e.path.assign(path, path + npath);
+    e.corridor.take(corridor, mesh_serial);
     const bool moved = corridor.moveTargetPosition(f3(placed), query.get(), &filter);
-    const dtPolyRef* after = corridor.getPath();
-    const auto nafter = static_cast<std::size_t>(corridor.getPathCount());
-    if (moved && std::memcmp(e.target, corridor.getTarget(), sizeof e.target) == 0 && nafter == npath &&
-        std::equal(after, after + nafter, e.path.begin())) {
-        e.mesh = mesh_serial;
+    if (!moved || !e.corridor.matches(corridor, mesh_serial)) {
+        e.corridor.mesh = 0;
     }
     return moved;
 }
@@ -823,9 +828,7 @@ float NavMeshWorldImpl::corner_length(dtCrowdAgent& ag) const {
 // unclamped; the start is the corridor's own position and so pruned from the corners, and the sum
 // above comes to this one distance, added up the same way.
 float NavMeshWorldImpl::straight_length(const dtCrowdAgent& ag) const {
-    float total = 0.0f;
-    total += glm::distance(v3(ag.npos), v3(ag.corridor.getTarget()));
-    return total;
+    return glm::distance(v3(ag.npos), v3(ag.corridor.getTarget()));
 }
 
 // Inside as Detour's own boundary clamp decides it, with the same test on the same vertices.
@@ -847,33 +850,26 @@ bool NavMeshWorldImpl::inside(dtPolyRef ref, const float* point) const {
 
 float NavMeshWorldImpl::corridor_length(int index, dtCrowdAgent& ag) {
     dtPathCorridor& corridor = ag.corridor;
-    const dtPolyRef* path = corridor.getPath();
-    const auto npath = static_cast<std::size_t>(corridor.getPathCount());
     const auto slot = static_cast<std::size_t>(index);
     if (slot >= measures.size()) {
         measures.resize(slot + 1);
     }
     Measure& m = measures[slot];
     // Bit for bit: the corners are a function of exactly these and of the mesh.
-    if (m.mesh == mesh_serial && std::memcmp(m.npos, ag.npos, sizeof m.npos) == 0 &&
+    if (std::memcmp(m.npos, ag.npos, sizeof m.npos) == 0 &&
         std::memcmp(m.pos, corridor.getPos(), sizeof m.pos) == 0 &&
-        std::memcmp(m.target, corridor.getTarget(), sizeof m.target) == 0 && m.path.size() == npath &&
-        std::equal(path, path + npath, m.path.begin())) {
+        m.corridor.matches(corridor, mesh_serial)) {
         return m.length;
     }
-    float total = 0.0f;
-    if (npath == 1 && inside(path[0], corridor.getPos()) && inside(path[0], corridor.getTarget())) {
-        total = straight_length(ag);
-    } else {
-        total = corner_length(ag);
-    }
-    m.mesh = mesh_serial;
+    const dtPolyRef* path = corridor.getPath();
+    m.length = corridor.getPathCount() == 1 && inside(path[0], corridor.getPos()) &&
+                       inside(path[0], corridor.getTarget())
+                   ? straight_length(ag)
+                   : corner_length(ag);
     std::memcpy(m.npos, ag.npos, sizeof m.npos);
     std::memcpy(m.pos, corridor.getPos(), sizeof m.pos);
-    std::memcpy(m.target, corridor.getTarget(), sizeof m.target);
-    m.path.assign(path, path + npath);
-    m.length = total;
-    return total;
+    m.corridor.take(corridor, mesh_serial);
+    return m.length;
 }
 
 bool NavMeshWorld::line_over(const NavMeshAgent& a, float distance) const {
