@@ -89,7 +89,21 @@ void build_pause_menu(Engine& e, GameObject& hud_canvas, const Rect& button_rect
         button(panel, "pause_colours", row(-250.0f), "", menu_call(e, &PauseMenu::toggle_safe_colours), k_row)
             .game_object(),
         "pause_colours_text", Rect{Vec2{0.0f}, Vec2{740.0f, 120.0f}}, "Colour-blind safe: off", 50);
-    button(panel, "pause_leave", row(-420.0f), "Leave", menu_call(e, &PauseMenu::leave));
+    // Leave sits at the top, away from the game controls along the bottom (a player hammering
+    // KICK through a resume must not land on it), and asks before it throws the level away.
+    button(panel, "pause_leave", row(830.0f, 420.0f), "Leave", menu_call(e, &PauseMenu::ask_leave));
+    GameObject& ask =
+        ui_builder::panel(panel, "pause_leave_confirm", Rect{Vec2{0.0f}, Vec2{0.0f}, Vec2{0.0f}, Vec2{1.0f}},
+                          Color{0.0f, 0.0f, 0.0f, 0.6f});
+    ui_builder::panel(ask, "pause_leave_box", Rect{Vec2{0.0f, 520.0f}, Vec2{960.0f, 560.0f}}, k_row);
+    label(ask, "pause_leave_question", row(690.0f, 900.0f), "Leave this level?", 80);
+    label(ask, "pause_leave_warning", row(560.0f, 900.0f), "Progress in this level is lost.", 50);
+    button(ask, "pause_leave_no", Rect{Vec2{-230.0f, 370.0f}, Vec2{400.0f, 130.0f}}, "Stay",
+           menu_call(e, &PauseMenu::cancel_leave), k_resume);
+    button(ask, "pause_leave_yes", Rect{Vec2{230.0f, 370.0f}, Vec2{400.0f, 130.0f}}, "Leave",
+           menu_call(e, &PauseMenu::leave));
+    ask.set_active(false);
+    view.leave_confirm = &ask;
     panel.set_active(false);
     menu.attach(view);
 }

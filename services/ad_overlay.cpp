@@ -39,6 +39,9 @@ bool AdOverlay::show(const OverlayContent& content, std::function<void()> on_cli
     m_on_click = std::move(on_click);
     m_on_closed = std::move(on_closed);
     m_engine.input().set_blocked(true);
+    // Nothing of the game goes on behind an ad: no countdown, preview or opponent runs on while
+    // the player cannot see it.
+    m_engine.set_frozen(Engine::Hold::Overlay, true);
     return true;
 }
 
@@ -48,6 +51,7 @@ void AdOverlay::close() {
     }
     m_showing = false;
     m_engine.input().set_blocked(false);
+    m_engine.set_frozen(Engine::Hold::Overlay, false);
     if (GameObject* root = m_root.get()) {
         root->set_active(false);
         m_engine.destroy(*root);

@@ -17,8 +17,8 @@ struct OverlayContent {
 
 // The one full-screen ad on screen, shared by every stand-in that shows one (interstitials and
 // app-open ads). It draws on top of everything, takes the input until its close button
-// ("ad_close") is tapped, and survives scene loads. Tapping the ad itself ("ad_body") counts as
-// a click.
+// ("ad_close") is tapped, holds the world still meanwhile, and survives scene loads. Tapping the ad itself
+// ("ad_body") counts as a click.
 class AdOverlay : public EngineSystem {
   public:
     static constexpr int k_sort_order = 1000;

@@ -772,7 +772,7 @@ void Engine::frame(double dt) {
     m_unscaled_time += dt;
     m_log_time.store(m_unscaled_time, std::memory_order_relaxed);
     m_audio->update(m_unscaled_time);
-    if (m_frozen) {
+    if (frozen()) {
         frozen_frame();
         return;
     }
@@ -845,12 +845,19 @@ void Engine::frozen_frame() {
     }
 }
 
-void Engine::set_frozen(bool frozen) {
-    if (m_frozen == frozen) {
+void Engine::set_frozen(Hold by, bool frozen) {
+    const bool was = this->frozen();
+    const auto bit = static_cast<unsigned>(by);
+    m_frozen = frozen ? (m_frozen | bit) : (m_frozen & ~bit);
+    if (this->frozen() == was) {
         return;
     }
-    m_frozen = frozen;
-    m_audio->set_frozen(frozen);
+    m_audio->set_frozen(this->frozen());
+    if (this->frozen()) {
+        m_input.hold();
+    } else {
+        m_input.release_hold();
+    }
 }
 
 void Engine::simulate(double seconds, double dt) {

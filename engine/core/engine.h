@@ -86,11 +86,18 @@ class Engine {
     bool paused() const { return m_paused; }
     int add_pause_listener(std::function<void(bool)> listener);
     void remove_pause_listener(int id);
-    // A player's pause: while frozen a frame passes no game time, runs no physics step, update,
-    // routine or tween, and holds every sound where it is; only the systems that run while frozen
-    // (the user interface) and a requested scene load still happen. The time scale is untouched.
-    void set_frozen(bool frozen);
-    bool frozen() const { return m_frozen; }
+    // What holds the world still. Each holds it on its own: a menu that closes under a
+    // full-screen ad leaves the world held until the ad closes too.
+    enum class Hold : unsigned { Menu = 1u, Overlay = 2u };
+    // While frozen a frame passes no game time, runs no physics step, update, routine or tween,
+    // and holds every sound where it is; only the systems that run while frozen (the user
+    // interface) and a requested scene load still happen. The time scale is untouched. The game
+    // reads no input meanwhile, and finds on thawing what changed (see Input::hold).
+    void set_frozen(Hold by, bool frozen);
+    // The player's pause.
+    void set_frozen(bool frozen) { set_frozen(Hold::Menu, frozen); }
+    bool frozen() const { return m_frozen != 0u; }
+    bool frozen_by(Hold by) const { return (m_frozen & static_cast<unsigned>(by)) != 0u; }
 
     // --- time ---
     double time() const { return m_time; }  // scaled seconds since start
@@ -280,7 +287,7 @@ class Engine {
     bool m_in_fixed = false;
     bool m_debug_keys = true;
     bool m_paused = false;
-    bool m_frozen = false;
+    unsigned m_frozen = 0u;  // Hold bits
     std::vector<std::pair<int, std::function<void(bool)>>> m_pause_listeners;
     int m_next_listener = 1;
     Vec2 m_screen_size{540.0f, 960.0f};

@@ -66,6 +66,77 @@ void Input::begin_frame() {
         apply(e);
     }
     m_mouse_delta = m_mouse_position - m_frame_start_mouse;
+    if (m_reconcile) {
+        m_reconcile = false;
+        reconcile_hold();
+    }
+}
+
+void Input::hold() {
+    if (m_holding) {
+        return;
+    }
+    m_holding = true;
+    m_reconcile = false;
+    for (std::size_t b = 0; b < m_mouse.size(); ++b) {
+        m_held_seen[b] = m_mouse[b].held;
+    }
+    m_keys_seen.clear();
+    for (const auto& [name, k] : m_keys) {
+        if (k.held) {
+            m_keys_seen.push_back(name);
+        }
+    }
+    m_touches_seen = m_touches;
+}
+
+void Input::release_hold() {
+    if (!m_holding) {
+        return;
+    }
+    m_holding = false;
+    m_reconcile = true;
+}
+
+void Input::reconcile_hold() {
+    // The edges that came and went while the game was not looking are gone; what it is owed is
+    // the difference between then and now.
+    for (std::size_t b = 0; b < m_mouse.size(); ++b) {
+        ButtonState& s = m_mouse[b];
+        if (m_held_seen[b] == s.held) {
+            continue;
+        }
+        if (s.held) {
+            s.down_frame = s.down_fixed = true;
+        } else {
+            s.up_frame = s.up_fixed = true;
+        }
+    }
+    for (const std::string& name : m_keys_seen) {
+        ButtonState& k = m_keys[name];
+        if (!k.held) {
+            k.up_frame = k.up_fixed = true;
+            m_frame_edges.push_back(name);
+            m_fixed_edges.push_back(name);
+        }
+    }
+    for (const Touch& was : m_touches_seen) {
+        if (!find_touch(was.finger_id)) {
+            Touch gone = was;
+            gone.delta = Vec2{0.0f};
+            gone.phase = TouchPhase::Ended;
+            m_touches.push_back(gone);
+        }
+    }
+    for (Touch& t : m_touches) {
+        const bool seen = std::any_of(m_touches_seen.begin(), m_touches_seen.end(),
+                                      [&](const Touch& w) { return w.finger_id == t.finger_id; });
+        if (!seen) {
+            t.phase = TouchPhase::Began;
+        }
+    }
+    m_keys_seen.clear();
+    m_touches_seen.clear();
 }
 
 Touch* Input::find_touch(int finger) {
@@ -83,6 +154,11 @@ void Input::apply(const InputEvent& e) {
     switch (e.kind) {
         case InputEvent::Kind::PointerDown: {
             m_frame_pointer_events.push_back(e);
+            if (m_interface_pointers.count(e.pointer) > 0 ||
+                (m_interface_filter && m_interface_filter(e.position))) {
+                m_interface_pointers.insert(e.pointer);
+                break;
+            }
             if (e.pointer < 0) {
                 m_mouse_position = e.position;
                 press(m_mouse[0], true);
@@ -105,6 +181,9 @@ void Input::apply(const InputEvent& e) {
         }
         case InputEvent::Kind::PointerUp: {
             m_frame_pointer_events.push_back(e);
+            if (m_interface_pointers.erase(e.pointer) > 0) {
+                break;
+            }
             if (e.pointer < 0) {
                 m_mouse_position = e.position;
                 press(m_mouse[0], false);
@@ -124,6 +203,9 @@ void Input::apply(const InputEvent& e) {
         }
         case InputEvent::Kind::PointerMove: {
             m_frame_pointer_events.push_back(e);
+            if (m_interface_pointers.count(e.pointer) > 0) {
+                break;
+            }
             if (e.pointer < 0) {
                 m_mouse_position = e.position;
                 break;
@@ -288,6 +370,7 @@ void Input::release_all() {
         t.phase = TouchPhase::Ended;
     }
     m_primary_finger = -1;
+    m_interface_pointers.clear();
     m_stick = Vec2{0.0f};
     m_stick_driven = false;
 }

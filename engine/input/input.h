@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -76,6 +78,20 @@ class Input {
     // Forgets every held button, key and touch (used when the window loses focus).
     void release_all();
 
+    // The game stops reading input (a pause, an ad) until release_hold. Events still arrive for
+    // the user interface; when the game reads again, the first frame tells it what changed since
+    // it last looked: a pointer or key lifted meanwhile is a release, a pointer put down meanwhile
+    // and still down is a press. A key pressed meanwhile is not (it was what resumed the game).
+    void hold();
+    void release_hold();
+
+    // Asks whether a pointer going down at a position lands on the user interface (a button
+    // drawn over the game). Such a pointer belongs to the interface: the game sees neither its
+    // press, its hold nor its release.
+    void set_interface_filter(std::function<bool(const Vec2&)> filter) {
+        m_interface_filter = std::move(filter);
+    }
+
     // While blocked (a full-screen overlay such as an ad takes the input), the game sees no
     // pointer, touch, key or stick input; the user interface still gets the pointer events.
     void set_blocked(bool blocked) { m_blocked = blocked; }
@@ -102,6 +118,7 @@ class Input {
     void apply(const InputEvent& e);
     Touch* find_touch(int finger);
     static void move_touch(Touch& t, const Vec2& to);
+    void reconcile_hold();
 
     std::vector<InputEvent> m_queue;
     std::vector<InputEvent> m_frame_pointer_events;
@@ -119,6 +136,14 @@ class Input {
     int m_primary_finger = -1;  // the finger that drives mouse button 0
     bool m_in_fixed = false;
     bool m_blocked = false;
+    // What the game saw when it stopped reading, and whether the next frame must compare.
+    bool m_holding = false;
+    bool m_reconcile = false;
+    std::array<bool, 3> m_held_seen{};
+    std::vector<std::string> m_keys_seen;
+    std::vector<Touch> m_touches_seen;
+    std::function<bool(const Vec2&)> m_interface_filter;
+    std::set<int> m_interface_pointers;  // pointers that went down on the user interface
 };
 
 }  // namespace pp

@@ -164,6 +164,15 @@ PlatformAction SdlInputTranslator::translate(const SDL_Event& ev, std::vector<In
             return focus_change(true, m_unfocused, out);
         case SDL_APP_DIDENTERFOREGROUND:
             return focus_change(false, m_unfocused, out);
+        default:
+            break;
+    }
+    // What is done to a window in the background is not meant for the game (and would all
+    // arrive at once when it comes back).
+    if (paused()) {
+        return PlatformAction::None;
+    }
+    switch (ev.type) {
         case SDL_MOUSEMOTION: {
             if (ev.motion.which == SDL_TOUCH_MOUSEID) {
                 return PlatformAction::None;

@@ -11,6 +11,22 @@
 
 namespace pp {
 
+UiSystem::UiSystem(Engine& engine) : m_engine(engine) {
+    // A tap on a button drawn over the game (pause, a panel's button) is not also a tap on the
+    // game under it.
+    m_engine.input().set_interface_filter([this](const Vec2& p) { return button_at(p); });
+}
+
+UiSystem::~UiSystem() {
+    m_engine.input().set_interface_filter(nullptr);
+}
+
+bool UiSystem::button_at(const Vec2& p) const {
+    const GameObject* g = handler_at(p);
+    const Button* b = g ? g->get_component<Button>() : nullptr;
+    return b && b->enabled();
+}
+
 bool UiSystem::handles_pointer(const GameObject& g) {
     if (const Button* b = g.get_component<Button>(); b && b->enabled()) {
         return true;

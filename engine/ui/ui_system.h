@@ -16,7 +16,10 @@ namespace pp {
 // lies under them. A button is clicked when the pointer comes up over the button it went down on.
 class UiSystem : public EngineSystem {
   public:
-    explicit UiSystem(Engine& engine) : m_engine(engine) {}
+    explicit UiSystem(Engine& engine);
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
     int order() const override { return -100; }
 
     void frame_update(float dt) override;
@@ -39,6 +42,8 @@ class UiSystem : public EngineSystem {
     GameObject* hit_test(const Vec2& p) const;
     // The object that would handle a pointer going down at `p`, or null.
     GameObject* handler_at(const Vec2& p) const;
+    // Whether a pointer going down at `p` presses a button: then it is the interface's alone.
+    bool button_at(const Vec2& p) const;
 
   private:
     static bool takes_pointer(const GameObject& g);

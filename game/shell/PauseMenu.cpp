@@ -92,6 +92,7 @@ void PauseMenu::refresh() {
 void PauseMenu::attach(const View& view) {
     m_panel = view.panel ? Ref<GameObject>(*view.panel) : Ref<GameObject>();
     m_volume_bar = view.volume_bar ? Ref<GameObject>(*view.volume_bar) : Ref<GameObject>();
+    m_leave_confirm = view.leave_confirm ? Ref<GameObject>(*view.leave_confirm) : Ref<GameObject>();
     m_sound = view.sound ? Ref<Text>(*view.sound) : Ref<Text>();
     m_volume = view.volume ? Ref<Text>(*view.volume) : Ref<Text>();
     m_haptics = view.haptics ? Ref<Text>(*view.haptics) : Ref<Text>();
@@ -117,11 +118,32 @@ void PauseMenu::open() {
 }
 
 void PauseMenu::resume() {
+    cancel_leave();
     if (GameObject* p = m_panel.get()) {
         p->set_active(false);
     }
     m_sliding = false;
     m_engine.set_frozen(false);
+}
+
+void PauseMenu::ask_leave() {
+    GameObject* ask = m_leave_confirm.get();
+    if (!ask) {
+        leave();
+        return;
+    }
+    ask->set_active(true);
+}
+
+void PauseMenu::cancel_leave() {
+    if (GameObject* ask = m_leave_confirm.get()) {
+        ask->set_active(false);
+    }
+}
+
+bool PauseMenu::is_asking_leave() const {
+    const GameObject* ask = m_leave_confirm.get();
+    return ask && ask->active_in_hierarchy();
 }
 
 void PauseMenu::leave() {
@@ -174,7 +196,9 @@ void PauseMenu::frame_update(float /*dt*/) {
         }
     }
     if (input.key_down("escape") || input.key_down("ac back")) {
-        if (is_open()) {
+        if (is_asking_leave()) {
+            cancel_leave();
+        } else if (is_open()) {
             resume();
         } else {
             open();

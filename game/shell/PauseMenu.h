@@ -31,6 +31,7 @@ class PauseMenu : public EngineSystem {
         Text* volume = nullptr;
         Text* haptics = nullptr;
         Text* colours = nullptr;
+        GameObject* leave_confirm = nullptr;  // asks before a level in play is thrown away
     };
 
     explicit PauseMenu(Engine& engine);
@@ -46,6 +47,10 @@ class PauseMenu : public EngineSystem {
     bool is_open() const;
     void open();
     void resume();
+    // The menu's Leave: asks first where the scene has the question, else leaves.
+    void ask_leave();
+    void cancel_leave();
+    bool is_asking_leave() const;
     // Back to the boot's loading screen; the stored progress stays as it is.
     void leave();
 
@@ -67,6 +72,7 @@ class PauseMenu : public EngineSystem {
     PlayerSettings m_settings;
     Ref<GameObject> m_panel;
     Ref<GameObject> m_volume_bar;
+    Ref<GameObject> m_leave_confirm;
     Ref<Text> m_sound;
     Ref<Text> m_volume;
     Ref<Text> m_haptics;

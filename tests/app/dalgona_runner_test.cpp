@@ -115,14 +115,15 @@ TEST(DalgonaRunner, DoingNothingRunsOutOfTimeOnEverySeed) {
 
 TEST(DalgonaRunner, TheBootWithTheStoredLevelLeadsToAPlayableDalgona) {
     TempDir data;
-    // The boot's interstitial at 8 s takes the input until it is closed.
-    const std::string script = "9.0 press ad_close\n" + opening(0, 9.5) + "12.0 down 0.5 0.3\n";
+    // The boot's interstitial at 8 s holds everything until it is closed; the level follows
+    // half a second later.
+    const std::string script = "9.0 press ad_close\n" + opening(0, 10.5) + "13.0 down 0.5 0.3\n";
     const GameRun r =
-        run_game({"--headless", "--seed", "3", "--seconds", "17", "--data", data.str(), "--set",
+        run_game({"--headless", "--seed", "3", "--seconds", "18", "--data", data.str(), "--set",
                   "firsttime=0", "--set", "level=4", "--input", data.write("boot.txt", script), "--trace"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_GT(r.trace_time("# scene 5 dalgona"), 8.4);
-    EXPECT_NEAR(r.trace_time("timeout"), 16.0, 0.05);
+    EXPECT_GT(r.trace_time("# scene 5 dalgona"), 9.4);
+    EXPECT_NEAR(r.trace_time("timeout"), 17.0, 0.05);
 }
 
 TEST(DalgonaRunner, AWinLeadsOnToTheNextLevel) {

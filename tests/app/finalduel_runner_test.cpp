@@ -232,10 +232,11 @@ TEST(FinalDuelRunner, APlayerWhoEatsNothingCanStillWinWithGoodKicking) {
 
 TEST(FinalDuelFlow, TheBootLeadsHereWhenTheStoredLevelIsSix) {
     TempDir data;
-    const GameRun r = run_game({"--headless", "--seed", "3", "--seconds", "10", "--data", data.str(), "--set",
-                                "firsttime=0", "--set", "level=6", "--trace", "--dump"});
+    const GameRun r = run_game({"--headless", "--seed", "3", "--seconds", "11", "--data", data.str(), "--set",
+                                "firsttime=0", "--set", "level=6", "--input",
+                                data.write("boot.txt", "9.0 press ad_close\n"), "--trace", "--dump"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_GT(r.trace_time("# scene 7 finalduel"), 8.49);
+    EXPECT_GT(r.trace_time("# scene 7 finalduel"), 9.49);
     const nlohmann::json dump = dump_of(r.out);
     EXPECT_EQ(testing::dump_text(dump, "LevelText"), "Level 7");
     EXPECT_NE(testing::dump_text(dump, "instructions").find("KICK"), std::string::npos);

@@ -154,12 +154,12 @@ TEST_F(GlassBridgeSeeds, APlayerWhoDoesNothingAfterStartTimesOutWithoutASound) {
 
 TEST(GlassBridgeRunner, TheBootLeadsToTheBridgeWhenTheStoredLevelIsThree) {
     TempDir data;
-    // The boot shows an interstitial at 8 s that takes the input until it is closed.
+    // The boot shows an interstitial at 8 s that holds everything until it is closed.
     const auto r = run_game({"--headless", "--seed", "2", "--seconds", "12", "--data", data.str(), "--set",
                              "level=3", "--set", "firsttime=1", "--input",
                              data.write("boot.txt", "9.0 press ad_close\n"), "--trace", "--dump"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_GT(r.trace_time("# scene 4 glassbridge"), 8.0);
+    EXPECT_GT(r.trace_time("# scene 4 glassbridge"), 9.4);
     EXPECT_EQ(testing::dump_text(testing::dump_of(r.out), "LevelText"), "Level 4");
 }
 

@@ -169,22 +169,22 @@ struct Outcome {
     double at = 0.0;
 };
 
-GameRun play(const std::string& script, double seconds, int seed, const TempDir& data) {
+GameRun play(const std::string& script, double seconds, int seed, const TempDir& data, int fps = 60) {
     return run_game({"--headless", "--scene", "guard_day1", "--seconds", std::to_string(seconds), "--seed",
-                     std::to_string(seed), "--data", data.str(), "--input", data.write("guard.txt", script),
-                     "--trace", "--dump"});
+                     std::to_string(seed), "--fps", std::to_string(fps), "--data", data.str(), "--input",
+                     data.write("guard.txt", script), "--trace", "--dump"});
 }
 
 // A careful guard: at each red light it opens the scope on each marked loser in turn (hold, drag
 // onto a part of the body in clear view, release) and shoots nobody else. Each round replays the
 // run so far and reads the field from the end of the run, where the red light waits for its
 // losers.
-Outcome careful_guard(int seed) {
+Outcome careful_guard(int seed, int fps = 60) {
     TempDir data;
     std::string script = "0.5 press TapToStart\n";
     double t = 0.5;
     for (int round = 0; round < 15; ++round) {
-        const GameRun r = play(script, t + 8.0, seed, data);
+        const GameRun r = play(script, t + 8.0, seed, data, fps);
         const Field f = read_field(r);
         if (f.success || f.failed) {
             return Outcome{f.success, f.failed, false, t};
@@ -199,7 +199,7 @@ Outcome careful_guard(int seed) {
             t += 1.3;  // the scope closes a second after a hit
         }
     }
-    const GameRun r = play(script, t + 2.0, seed, data);
+    const GameRun r = play(script, t + 2.0, seed, data, fps);
     const Field f = read_field(r);
     bool failed_line = false;
     for (const auto& l : r.lines()) {
@@ -211,7 +211,7 @@ Outcome careful_guard(int seed) {
 TEST(GuardDay1Runner, ACarefulGuardWinsOnEverySeed) {
     std::vector<std::future<Outcome>> runs;
     for (int seed = 1; seed <= 20; ++seed) {
-        runs.push_back(std::async(std::launch::async, careful_guard, seed));
+        runs.push_back(std::async(std::launch::async, careful_guard, seed, 60));
     }
     for (int seed = 1; seed <= 20; ++seed) {
         const Outcome o = runs[static_cast<std::size_t>(seed - 1)].get();
@@ -221,6 +221,26 @@ TEST(GuardDay1Runner, ACarefulGuardWinsOnEverySeed) {
         EXPECT_LT(o.at, 60.0) << "seed " << seed;
     }
 }
+
+// The same careful guard at other frame rates, down to a phone that manages five frames a second.
+class GuardDay1FrameRates : public ::testing::TestWithParam<int> {};
+
+TEST_P(GuardDay1FrameRates, ACarefulGuardWinsOnEverySeed) {
+    const int fps = GetParam();
+    std::vector<std::future<Outcome>> runs;
+    for (int seed = 1; seed <= 10; ++seed) {
+        runs.push_back(std::async(std::launch::async, careful_guard, seed, fps));
+    }
+    for (int seed = 1; seed <= 10; ++seed) {
+        const Outcome o = runs[static_cast<std::size_t>(seed - 1)].get();
+        EXPECT_TRUE(o.success) << "seed " << seed << " at " << fps << " fps";
+        EXPECT_FALSE(o.failed) << "seed " << seed << " at " << fps << " fps";
+        EXPECT_LT(o.at, 60.0) << "seed " << seed << " at " << fps << " fps";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, GuardDay1FrameRates, ::testing::Values(5, 30, 120, 240),
+                         [](const auto& p) { return "fps" + std::to_string(p.param); });
 
 // Aiming at the middle of the field, where somebody unmarked stands, fails the day.
 TEST(GuardDay1Runner, AShotAtAnUnmarkedRacerFailsTheDay) {

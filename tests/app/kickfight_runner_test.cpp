@@ -134,12 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KickFightRunner, TheBootLeadsToTheFightWithTheStoredLevel) {
     TempDir data;
-    const auto r = run_game({"--headless", "--seed", "3", "--seconds", "12", "--data", data.str(), "--set",
-                             "firsttime=0", "--set", "level=1", "--input",
-                             data.write("boot.txt", "9.0 press ad_close\n9.5 press btnstart2\n"), "--trace"});
+    // The level loads half a second after the boot's interstitial closes.
+    const auto r =
+        run_game({"--headless", "--seed", "3", "--seconds", "12", "--data", data.str(), "--set",
+                  "firsttime=0", "--set", "level=1", "--input",
+                  data.write("boot.txt", "9.0 press ad_close\n10.5 press btnstart2\n"), "--trace"});
     ASSERT_EQ(r.status, 0) << r.err;
     const double reached = r.trace_time("# scene 2 kickfight");
-    EXPECT_GT(reached, 8.4);
+    EXPECT_GT(reached, 9.4);
     EXPECT_GT(r.trace_time("# sound click 1.00"), reached);
 }
 

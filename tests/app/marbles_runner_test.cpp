@@ -109,15 +109,16 @@ INSTANTIATE_TEST_SUITE_P(Seeds, PassiveMarbles, ::testing::Range<std::uint64_t>(
 // From the boot with level 5 stored: the interstitial, its close, the start and a good throw.
 TEST(MarblesRunner, TheBootLeadsToTheLevelAndAGoodThrowWinsThere) {
     TempDir data;
-    const std::string script = "9.0 press ad_close\n9.5 press btnstartlvl5\n9.95 press multicoins\n";
-    const GameRun r = run_game({"--headless", "--seed", "3", "--seconds", "13", "--data", data.str(), "--set",
+    const std::string script = "9.0 press ad_close\n10.5 press btnstartlvl5\n10.95 press multicoins\n";
+    const GameRun r = run_game({"--headless", "--seed", "3", "--seconds", "14", "--data", data.str(), "--set",
                                 "firsttime=0", "--set", "level=5", "--input", data.write("boot.txt", script),
                                 "--trace", "--dump"});
     ASSERT_EQ(r.status, 0) << r.err;
     const double entered = r.trace_time("# scene 6 marbles");
-    EXPECT_GT(entered, 8.4);
-    EXPECT_LT(entered, 8.6);
-    EXPECT_GT(r.trace_time("# sound win 1.00"), 10.5);
+    // Half a second after the ad closes: the boot waits under it.
+    EXPECT_GT(entered, 9.4);
+    EXPECT_LT(entered, 9.6);
+    EXPECT_GT(r.trace_time("# sound win 1.00"), 11.5);
     EXPECT_EQ(testing::dump_text(testing::dump_of(r.out), "LevelText"), "Level 6");
 }
 

@@ -60,16 +60,17 @@ TEST(RedLightRunner, APlayerWhoNeverStopsIsCaughtAtTheFirstRedLight) {
 
 TEST(RedLightRunner, TheWholeChainFromTheBootThroughTheAdToTheLevel) {
     TempDir data;
-    // The boot shows an interstitial at 8 s that takes the input until it is closed.
+    // The boot shows an interstitial at 8 s that holds everything until it is closed; the level
+    // loads half a second later.
     const std::string script = R"(9.0 press ad_close
-9.5 press Okay
-10.0 stick 0 1
+10.5 press Okay
+11.0 stick 0 1
 )";
-    const auto r = run_game({"--headless", "--seed", "3", "--seconds", "18", "--data", data.str(), "--input",
+    const auto r = run_game({"--headless", "--seed", "3", "--seconds", "19", "--data", data.str(), "--input",
                              data.write("chain.txt", script), "--trace"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_GT(r.trace_time("# scene 1 redlight"), 8.4);
-    EXPECT_GT(r.trace_time("# sound enem 1.00"), 9.5);
+    EXPECT_GT(r.trace_time("# scene 1 redlight"), 9.4);
+    EXPECT_GT(r.trace_time("# sound enem 1.00"), 10.5);
     // Running on into the first red light gets the runner shot.
     EXPECT_GT(r.trace_time("# sound lose 1.00"), r.trace_time("# sound red 1.00"));
 }

@@ -17,8 +17,8 @@ using testing::TempDir;
 
 TEST(Runner, AFirstLaunchWritesTheDefaultsAndReachesTheFirstLevel) {
     TempDir data;
-    const auto r = run_game(
-        {"--headless", "--seed", "1", "--data", data.str(), "--seconds", "10", "--trace", "--dump-settings"});
+    const auto r = run_game({"--headless", "--seed", "1", "--data", data.str(), "--seconds", "10", "--input",
+                             data.write("boot.txt", "9.0 press ad_close\n"), "--trace", "--dump-settings"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_GE(r.trace_time("# scene 0 boot"), 0.0);
     EXPECT_GT(r.trace_time("# scene 1 redlight"), 0.0);

@@ -61,13 +61,16 @@ bool contains_in_order(const std::vector<std::string>& lines, const std::vector<
 
 // --- boot ------------------------------------------------------------------------------------------
 
-TEST(ShellBoot, FirstLaunchReachesTheFirstLevelAfterEightAndAHalfSeconds) {
+// The boot waits 8 s, shows the interstitial and goes on half a second after it is closed: no
+// level starts behind an ad.
+TEST(ShellBoot, FirstLaunchReachesTheFirstLevelHalfASecondAfterTheAdCloses) {
     ShellScenario s;
+    s.script = "9.0 press ad_close\n";
     const GameRun r = s.run(10.0);
     ASSERT_EQ(r.status, 0) << r.err;
     const double reached = r.trace_time("# scene 1 redlight");
-    EXPECT_GE(reached, 8.5);
-    EXPECT_LE(reached, 8.55);
+    EXPECT_GE(reached, 9.5);
+    EXPECT_LE(reached, 9.55);
     EXPECT_NEAR(r.trace_time("Showing interstitial ad."), 8.0, 0.03);
 }
 
@@ -83,9 +86,10 @@ TEST_P(ShellBootStored, LeadsToTheLevelsSceneWithThreeTries) {
     ShellScenario s;
     s.args.insert(s.args.end(), {"--set", "firsttime=0", "--set", "level=" + std::to_string(GetParam().level),
                                  "--set", "live=2", "--dump", "--dump-settings"});
-    const GameRun r = s.run(10.0);
+    s.script = "9.0 press ad_close\n";
+    const GameRun r = s.run(11.0);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_GT(r.trace_time(GetParam().scene_line), 8.49);
+    EXPECT_GT(r.trace_time(GetParam().scene_line), 9.49);
     const nlohmann::json dump = dump_of(r.out);
     EXPECT_EQ(dump_text(dump, "tries"), "3");
     EXPECT_EQ(dump_text(dump, "LevelText"), "Level " + std::to_string(GetParam().level_after + 1));
@@ -203,10 +207,11 @@ TEST(ShellServices, ASeededRunWithAdsAndPausesReplaysExactly) {
     ShellScenario a;
     ShellScenario b;
     for (ShellScenario* s : {&a, &b}) {
-        s->script = "2.0 pause\n2.5 resume\n9.0 press ad_close\n9.5 press Okay\n";
+        // Coming back shows the app-open ad, closed at 3 s; the interstitial follows at 8.5 s.
+        s->script = "2.0 pause\n2.5 resume\n3.0 press ad_close\n9.0 press ad_close\n10.5 press Okay\n";
     }
-    const GameRun ra = a.run(11.0);
-    const GameRun rb = b.run(11.0);
+    const GameRun ra = a.run(12.0);
+    const GameRun rb = b.run(12.0);
     ASSERT_EQ(ra.status, 0) << ra.err;
     EXPECT_EQ(ra.out, rb.out);
 }

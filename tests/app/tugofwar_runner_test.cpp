@@ -90,10 +90,11 @@ TEST(TugOfWarTuning, HammeringTheScreenIsNotASureWin) {
 
 TEST(TugOfWarFlow, TheBootWithTheStoredLevelTwoLeadsToTheTugOfWar) {
     TempDir data;
-    const GameRun r = run_game({"--headless", "--seed", "3", "--seconds", "10", "--data", data.str(), "--set",
-                                "firsttime=0", "--set", "level=2", "--trace", "--dump"});
+    const GameRun r = run_game({"--headless", "--seed", "3", "--seconds", "11", "--data", data.str(), "--set",
+                                "firsttime=0", "--set", "level=2", "--input",
+                                data.write("boot.txt", "9.0 press ad_close\n"), "--trace", "--dump"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_GT(r.trace_time("# scene 3 tugofwar"), 8.4);
+    EXPECT_GT(r.trace_time("# scene 3 tugofwar"), 9.4);
     const auto dump = dump_of(r.out);
     EXPECT_EQ(dump_text(dump, "LevelText"), "Level 3");
     EXPECT_NE(dump_text(dump, "how_to_play").find("green box"), std::string::npos);

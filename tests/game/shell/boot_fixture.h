@@ -12,6 +12,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/shell/UiManager.h"
 #include "scenes/scene_list.h"
+#include "services/ad_overlay.h"
 
 namespace pp::test {
 
@@ -35,10 +36,14 @@ class ShellRun : public ::testing::Test {
             e->frame(1.0 / 60.0);
         }
     }
-    // Runs until the active scene is `scene`; returns the time it became active, or -1.
-    double run_until_scene(int scene, double max_seconds) {
+    // Runs until the active scene is `scene`; returns the time it became active, or -1. A
+    // full-screen ad up from `close_ads_at` seconds on is closed as its button would close it.
+    double run_until_scene(int scene, double max_seconds, double close_ads_at = -1.0) {
         const double end = e->unscaled_time() + max_seconds;
         while (e->unscaled_time() < end) {
+            if (close_ads_at >= 0.0 && e->unscaled_time() >= close_ads_at - 1e-9) {
+                e->system<AdOverlay>().close();
+            }
             e->frame(1.0 / 60.0);
             if (e->active_scene_index() == scene) {
                 return e->unscaled_time();

@@ -10,13 +10,14 @@ namespace {
 
 using Boot = test::ShellRun;
 
-TEST_F(Boot, FirstLaunchReachesTheFirstLevelAfterEightAndAHalfSeconds) {
+TEST_F(Boot, FirstLaunchReachesTheFirstLevelHalfASecondAfterTheAdCloses) {
     make();
     e->load_scene_now(0);
-    // The routine waits 8 s and then 0.5 s from the first frame; the load happens one frame later.
-    const double reached = run_until_scene(1, 12.0);
-    EXPECT_GE(reached, 8.5);
-    EXPECT_LE(reached, 8.5 + 3.0 / 60.0);
+    // The routine waits 8 s, shows the ad, and its 0.5 s pass once the ad is closed at 9 s; the
+    // load happens one frame later.
+    const double reached = run_until_scene(1, 12.0, 9.0);
+    EXPECT_GE(reached, 9.5);
+    EXPECT_LE(reached, 9.5 + 3.0 / 60.0);
     frames(1);
     EXPECT_EQ(store().get_int("level"), 0);
     EXPECT_EQ(store().get_int("live"), 0);
@@ -27,7 +28,8 @@ TEST_F(Boot, FirstLaunchReachesTheFirstLevelAfterEightAndAHalfSeconds) {
 TEST_F(Boot, TheInterstitialIsRequestedAtEightSeconds) {
     make();
     e->load_scene_now(0);
-    run_until_scene(1, 12.0);
+    // Nothing goes on behind the ad: the boot waits under it for as long as it is up.
+    EXPECT_LT(run_until_scene(1, 12.0), 0.0);
     double asked = -1.0;
     for (const LogLine& l : e->log().lines()) {
         if (l.text == "Showing interstitial ad.") {
@@ -38,7 +40,13 @@ TEST_F(Boot, TheInterstitialIsRequestedAtEightSeconds) {
     AdmobManager* manager = AdmobManager::instance.get();
     ASSERT_NE(manager, nullptr);
     EXPECT_TRUE(manager->interstitialad);
-    EXPECT_TRUE(e->system<AdOverlay>().showing()) << "the level starts underneath the ad";
+    EXPECT_TRUE(e->system<AdOverlay>().showing());
+    EXPECT_TRUE(e->frozen());
+    e->system<AdOverlay>().close();
+    const double closed = e->unscaled_time();
+    const double reached = run_until_scene(1, 2.0);
+    EXPECT_GE(reached, closed + 0.5);
+    EXPECT_LE(reached, closed + 0.5 + 3.0 / 60.0);
 }
 
 TEST_F(Boot, WithoutAReadyInterstitialTheSequenceGoesOn) {
@@ -66,7 +74,7 @@ TEST_P(BootLeadsTo, TheSceneOfTheStoredLevelWithAllTries) {
     store().set_int("level", c.level);
     store().set_int("live", c.live);
     e->load_scene_now(0);
-    EXPECT_GT(run_until_scene(c.scene, 12.0), 0.0) << "never reached scene " << c.scene;
+    EXPECT_GT(run_until_scene(c.scene, 12.0, 9.0), 0.0) << "never reached scene " << c.scene;
     frames(1);
     EXPECT_EQ(store().get_int("level"), c.level_after);
     EXPECT_EQ(store().get_int("live"), 0);

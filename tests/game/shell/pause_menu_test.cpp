@@ -104,11 +104,21 @@ TEST_F(PauseMenuRun, SoundAndVolumeReachTheDeviceFromTheNextFrame) {
     EXPECT_FLOAT_EQ(engine().audio().master_volume(), 0.9f);
 }
 
-TEST_F(PauseMenuRun, LeaveGoesBackToTheBootKeepingTheProgress) {
+TEST_F(PauseMenuRun, LeaveAsksOnceThenGoesBackToTheBootKeepingTheProgress) {
     open_level(2);
     store().set_int("level", 1);
     tap("btn_pause");
     tap("pause_leave");
+    frames(2);
+    EXPECT_EQ(engine().active_scene_index(), 2) << "Leave asks before it throws the level away";
+    EXPECT_TRUE(panel_open());
+    tap("pause_leave_no");
+    frames(2);
+    EXPECT_EQ(engine().active_scene_index(), 2);
+    EXPECT_TRUE(panel_open()) << "staying keeps the menu up";
+    EXPECT_TRUE(engine().frozen());
+    tap("pause_leave");
+    tap("pause_leave_yes");
     frames(2);
     EXPECT_EQ(engine().active_scene_index(), 0);
     EXPECT_FALSE(engine().frozen());

@@ -75,8 +75,7 @@ class LevelFlowAds : public test::ShellRun {
                {{"network",
                  {{"init_delay", 0.0}, {"interstitial", {{"load_delay", 0.5}, {"cap_seconds", 0}}}}}}}});
         e->load_scene_now(0);
-        ASSERT_GT(run_until_scene(1, 12.0), 0.0);
-        ASSERT_TRUE(press("ad_close"));  // the boot's interstitial
+        ASSERT_GT(run_until_scene(1, 12.0, 9.0), 0.0);  // the boot's interstitial closed at 9 s
         frames(60);
         Admob* admob = Admob::instance.get();
         ASSERT_TRUE(admob && admob->_interstitialAd1);
