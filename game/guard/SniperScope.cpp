@@ -40,11 +40,14 @@ void SniperScope::update() {
         start_coroutine(CloseScope(0.0f));
     }
     const Input& input = game_object().engine().input();
-    if (input.mouse_button(0) && aim_allowed() && !day_over()) {
+    const bool released = input.mouse_button_up(0);
+    // The drag made until the finger lifts still aims, however long the frame that saw it: at a
+    // few frames a second the last stretch of a drag and the lift come in the same frame.
+    if ((input.mouse_button(0) || released) && aim_allowed() && !day_over()) {
         open();
         LookUp();
     }
-    if (input.mouse_button_up(0) && cam && cam->field_of_view < k_fire_below_fov) {
+    if (released && cam && cam->field_of_view < k_fire_below_fov) {
         fire();
     }
 }
@@ -63,7 +66,10 @@ void SniperScope::open() {
 }
 
 void SniperScope::LookUp() {
-    const Vec2 drag = fixedtouch ? fixedtouch->touchDist : Vec2{0.0f};
+    // What the area measured this frame and what it has not measured yet: the whole drag, in
+    // whichever order the two run (read only the first, and the last stretch before a lift is
+    // lost, which at a few frames a second is most of a drag).
+    const Vec2 drag = fixedtouch ? fixedtouch->touchDist + fixedtouch->take_drag() : Vec2{0.0f};
     lookVer = drag.y * Sensitivity;
     lookHor = Sensitivity * drag.x;
     const Vec3 e = transform().local_euler_angles();

@@ -16,17 +16,21 @@ void TouchArea::pointer_up(int pointer_id, Vec2 position) {
     pressed = false;
 }
 
-void TouchArea::update() {
+Vec2 TouchArea::take_drag() {
     if (!pressed) {
-        touchDist = Vec2{0.0f};
-        return;
+        return Vec2{0.0f};
     }
     const Input& input = game_object().engine().input();
     // A mouse (id -1) or a finger that is gone follows the mouse position.
     const Vec2 p = pointerId >= 0 && pointerId < input.touch_count() ? input.touch(pointerId).position
                                                                      : input.mouse_position();
-    touchDist = p - pointerOld;
+    const Vec2 moved = p - pointerOld;
     pointerOld = p;
+    return moved;
+}
+
+void TouchArea::update() {
+    touchDist = take_drag();
 }
 
 }  // namespace pp

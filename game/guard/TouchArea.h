@@ -13,6 +13,9 @@ class TouchArea : public PointerArea {
 
     void pointer_down(int pointer_id, Vec2 position) override;
     void pointer_up(int pointer_id, Vec2 position) override;
+    // The movement not yet handed out, this frame's included whether this area's update has run
+    // yet or not: a reader that runs first still gets all of the drag, and none of it twice.
+    Vec2 take_drag();
 
   protected:
     void update() override;

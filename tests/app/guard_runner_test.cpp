@@ -196,7 +196,9 @@ Outcome careful_guard(int seed, int fps = 60) {
         t = std::max(f.last_song + 4.0, t) + 0.7;
         for (const Vec& loser : f.losers) {
             script += shot_at(visible_point(loser, f), t);
-            t += 1.3;  // the scope closes a second after a hit
+            // The scope closes a second after a hit; a finger down before then keeps it open where
+            // it was. At five frames a second the shot itself comes up to a frame late.
+            t += 1.5;
         }
     }
     const GameRun r = play(script, t + 2.0, seed, data, fps);
@@ -428,7 +430,7 @@ Outcome careful_guard_of(const LaterDay& day, int seed, double limit) {
         for (const Contestant& c : f.standing) {
             if (c.marked) {
                 script += shot_at(clear_point(c, f, day.post), t, day.post);
-                t += 1.3;  // the scope closes a second after a hit
+                t += 1.5;  // the scope closes a second after a hit
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/audio/audio_device.h"
 #include "engine/input/joystick.h"
 #include "support/engine_fixture.h"
 
@@ -167,6 +168,127 @@ TEST_F(InputTest, LosingFocusReleasesEverything) {
     EXPECT_FALSE(input().mouse_button(0));
     EXPECT_FALSE(input().key("w"));
     EXPECT_TRUE(input().mouse_button_up(0));
+}
+
+// What the game sees across a hold (a pause, an ad): a press or a release made meanwhile reaches
+// it as one edge in the first frame it reads again, in that frame and in its physics steps alike.
+struct HoldCase {
+    const char* name;
+    bool down_before;             // held when the hold began
+    std::vector<bool> meanwhile;  // presses (true) and releases (false) made during the hold
+    bool pressed;
+    bool released;
+};
+
+class InputHold : public InputTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(InputHold, TheFirstFrameAfterAHoldTellsWhatChanged) {
+    const HoldCase& c = GetParam();
+    PressCounter& counter = engine.create_object("counter").add_component<PressCounter>();
+    if (c.down_before) {
+        input().push(pointer(InputEvent::Kind::PointerDown, -1, 10, 10));
+    }
+    engine.frame(0.02);
+    const int presses = counter.fixed_presses;
+    const int releases = counter.fixed_releases;
+    engine.set_frozen(true);
+    for (const bool down : c.meanwhile) {
+        input().push(pointer(down ? InputEvent::Kind::PointerDown : InputEvent::Kind::PointerUp, -1, 10, 10));
+        engine.frame(0.02);
+    }
+    engine.frame(0.02);
+    engine.set_frozen(false);
+    engine.frame(0.02);
+    EXPECT_EQ(input().mouse_button_down(0), c.pressed);
+    EXPECT_EQ(input().mouse_button_up(0), c.released);
+    EXPECT_EQ(counter.fixed_presses - presses, c.pressed ? 1 : 0);
+    EXPECT_EQ(counter.fixed_releases - releases, c.released ? 1 : 0);
+    engine.frame(0.02);
+    EXPECT_FALSE(input().mouse_button_down(0));
+    EXPECT_FALSE(input().mouse_button_up(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputHold,
+    ::testing::Values(HoldCase{"LiftedMeanwhile", true, {false}, false, true},
+                      HoldCase{"PutDownAndStillDown", false, {true}, true, false},
+                      HoldCase{"PutDownAndLiftedAgain", false, {true, false}, false, false},
+                      HoldCase{"HeldThroughout", true, {}, false, false},
+                      HoldCase{"LiftedAndPutDownAgain", true, {false, true}, false, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(InputTest, AKeyLiftedDuringAHoldIsReleasedAfterItAndOnePressedDuringItIsNoPress) {
+    input().push(key("w", true));
+    engine.frame(0.02);
+    engine.set_frozen(true);
+    input().push(key("w", false));
+    input().push(key("escape", true));  // what resumes the game
+    engine.frame(0.02);
+    engine.set_frozen(false);
+    engine.frame(0.02);
+    EXPECT_TRUE(input().key_up("w"));
+    EXPECT_FALSE(input().key("w"));
+    EXPECT_FALSE(input().key_down("escape"));
+    EXPECT_TRUE(input().key("escape"));
+}
+
+TEST_F(InputTest, ATouchLiftedDuringAHoldEndsAfterItAndOnePutDownBeginsThen) {
+    input().push(pointer(InputEvent::Kind::PointerDown, 0, 5, 5));
+    engine.frame(0.02);
+    engine.set_frozen(true);
+    input().push(pointer(InputEvent::Kind::PointerUp, 0, 5, 5));
+    input().push(pointer(InputEvent::Kind::PointerDown, 1, 50, 50));
+    engine.frame(0.02);
+    engine.frame(0.02);
+    engine.set_frozen(false);
+    engine.frame(0.02);
+    ASSERT_EQ(input().touch_count(), 2);
+    EXPECT_EQ(input().touch(0).finger_id, 1);
+    EXPECT_EQ(input().touch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(input().touch(1).finger_id, 0);
+    EXPECT_EQ(input().touch(1).phase, TouchPhase::Ended);
+    engine.frame(0.02);
+    ASSERT_EQ(input().touch_count(), 1);
+    EXPECT_EQ(input().touch(0).phase, TouchPhase::Stationary);
+}
+
+// Two holds at once: the menu closing under an ad leaves the world held until the ad goes too.
+TEST_F(InputTest, EachHoldHoldsTheWorldOnItsOwn) {
+    engine.set_frozen(Engine::Hold::Overlay, true);
+    engine.set_frozen(true);
+    engine.set_frozen(false);
+    EXPECT_TRUE(engine.frozen());
+    EXPECT_TRUE(engine.audio().frozen());
+    const double time = engine.time();
+    engine.frame(0.5);
+    EXPECT_EQ(engine.time(), time);
+    engine.set_frozen(Engine::Hold::Overlay, false);
+    EXPECT_FALSE(engine.frozen());
+    engine.frame(0.5);
+    EXPECT_NEAR(engine.time(), time + 0.5, 1e-6);
+}
+
+// A pointer that goes down where the interface says it has a button belongs to the interface:
+// the game sees neither its press, its hold, its moves nor its release; the interface gets them.
+TEST_F(InputTest, APointerOnTheInterfaceIsNotTheGames) {
+    input().set_interface_filter([](const Vec2& p) { return p.x > 500.0f; });
+    input().push(pointer(InputEvent::Kind::PointerDown, -1, 510, 900));
+    engine.frame(0.02);
+    EXPECT_FALSE(input().mouse_button_down(0));
+    EXPECT_FALSE(input().mouse_button(0));
+    EXPECT_EQ(input().frame_pointer_events().size(), 1u);
+    input().push(pointer(InputEvent::Kind::PointerMove, -1, 100, 100));
+    input().push(pointer(InputEvent::Kind::PointerUp, -1, 100, 100));
+    engine.frame(0.02);
+    EXPECT_FALSE(input().mouse_button_up(0));
+    EXPECT_EQ(input().frame_pointer_events().size(), 2u);
+    // The next press elsewhere is the game's again, and a finger on a button is no touch of it.
+    input().push(pointer(InputEvent::Kind::PointerDown, -1, 100, 100));
+    input().push(pointer(InputEvent::Kind::PointerDown, 3, 520, 100));
+    engine.frame(0.02);
+    EXPECT_TRUE(input().mouse_button_down(0));
+    EXPECT_EQ(input().touch_count(), 0);
+    input().set_interface_filter(nullptr);
 }
 
 }  // namespace

@@ -197,5 +197,34 @@ TEST_F(SdlInputTest, LosingFocusOrMinimisingPausesOnceAndReleasesWhatIsHeld) {
     EXPECT_EQ(feed(quit), PlatformAction::Quit);
 }
 
+// Taps, drags and keys made on a window in the background are not the game's: none of them comes
+// out, then or when the window has its focus back, and a click after that is one click.
+TEST_F(SdlInputTest, NothingDoneToABackgroundWindowReachesTheGame) {
+    for (const SDL_WindowEventID away : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED}) {
+        events.clear();
+        ASSERT_EQ(feed(window_event(away)), PlatformAction::Pause);
+        for (int k = 0; k < 36; ++k) {
+            feed(mouse_button(true, 100 + k, 200));
+            feed(mouse_motion(120 + k, 220));
+            feed(mouse_button(false, 120 + k, 220));
+            feed(finger(SDL_FINGERDOWN, 9, 0.2f, 0.2f));
+            feed(finger(SDL_FINGERUP, 9, 0.2f, 0.2f));
+        }
+        feed(key(true, SDLK_SPACE, SDL_SCANCODE_SPACE));
+        feed(key(true, SDLK_w, SDL_SCANCODE_W));
+        const SDL_WindowEventID back =
+            away == SDL_WINDOWEVENT_FOCUS_LOST ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_RESTORED;
+        ASSERT_EQ(feed(window_event(back)), PlatformAction::Resume);
+        // Keys let go after the window came back were never down as far as the game knows.
+        feed(key(false, SDLK_SPACE, SDL_SCANCODE_SPACE));
+        feed(key(false, SDLK_w, SDL_SCANCODE_W));
+        feed(mouse_button(false, 120, 220));
+        EXPECT_TRUE(events.empty()) << events.size() << " events came through";
+        feed(mouse_button(true, 10, 960));
+        feed(mouse_button(false, 10, 960));
+        EXPECT_EQ(kinds(), (std::vector<K>{K::PointerDown, K::PointerUp}));
+    }
+}
+
 }  // namespace
 }  // namespace pp
