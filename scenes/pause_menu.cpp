@@ -55,21 +55,24 @@ void build_pause_menu(Engine& e, GameObject& hud_canvas, const Rect& button_rect
     // Stretched over the screen and hit-tested, so nothing under the menu takes a tap.
     GameObject& panel =
         ui_builder::panel(root, "pausepanel", Rect{Vec2{0.0f}, Vec2{0.0f}, Vec2{0.0f}, Vec2{1.0f}}, k_shade);
-    label(panel, "pause_title", row(640.0f, 900.0f), "Paused", 110);
-    button(panel, "pause_resume", row(440.0f), "Resume", menu_call(e, &PauseMenu::resume), k_resume);
+    label(panel, "pause_title", row(660.0f, 900.0f), "Paused", 110);
+    // Resume is the one button low down, where the game's own controls are: a player still
+    // tapping KICK or Throw when the menu comes up only resumes.
+    button(panel, "pause_resume", Rect{Vec2{0.0f, -380.0f}, Vec2{760.0f, 170.0f}}, "Resume",
+           menu_call(e, &PauseMenu::resume), k_resume);
     PauseMenu::View view;
     view.panel = &panel;
     view.sound =
-        &label(button(panel, "pause_sound", row(270.0f), "", menu_call(e, &PauseMenu::toggle_sound), k_row)
+        &label(button(panel, "pause_sound", row(480.0f), "", menu_call(e, &PauseMenu::toggle_sound), k_row)
                    .game_object(),
                "pause_sound_text", Rect{Vec2{0.0f}, Vec2{740.0f, 120.0f}}, "Sound: on", 56);
-    view.volume = &label(panel, "pause_volume_text", row(150.0f), "Volume 100%", 48);
-    button(panel, "pause_volume_down", Rect{Vec2{-440.0f, 60.0f}, Vec2{110.0f, 110.0f}}, "-",
+    view.volume = &label(panel, "pause_volume_text", row(360.0f), "Volume 100%", 48);
+    button(panel, "pause_volume_down", Rect{Vec2{-440.0f, 270.0f}, Vec2{110.0f, 110.0f}}, "-",
            volume_step(e, -10), k_row);
-    button(panel, "pause_volume_up", Rect{Vec2{440.0f, 60.0f}, Vec2{110.0f, 110.0f}}, "+", volume_step(e, 10),
-           k_row);
-    GameObject& track = ui_builder::panel(panel, "pause_volume", Rect{Vec2{0.0f, 60.0f}, Vec2{640.0f, 70.0f}},
-                                          Color{0.1f, 0.1f, 0.14f, 1.0f});
+    button(panel, "pause_volume_up", Rect{Vec2{440.0f, 270.0f}, Vec2{110.0f, 110.0f}}, "+",
+           volume_step(e, 10), k_row);
+    GameObject& track = ui_builder::panel(
+        panel, "pause_volume", Rect{Vec2{0.0f, 270.0f}, Vec2{640.0f, 70.0f}}, Color{0.1f, 0.1f, 0.14f, 1.0f});
     Engine* engine = &e;
     track.add_component<PointerArea>().on_pointer_down = [engine](int, Vec2 p) {
         engine->system<PauseMenu>().slide_volume(p.x);
@@ -82,11 +85,11 @@ void build_pause_menu(Engine& e, GameObject& hud_canvas, const Rect& button_rect
     fill_image->raycast_target = false;
     view.volume_bar = &fill;
     view.haptics = &label(
-        button(panel, "pause_haptics", row(-90.0f), "", menu_call(e, &PauseMenu::toggle_haptics), k_row)
+        button(panel, "pause_haptics", row(120.0f), "", menu_call(e, &PauseMenu::toggle_haptics), k_row)
             .game_object(),
         "pause_haptics_text", Rect{Vec2{0.0f}, Vec2{740.0f, 120.0f}}, "Vibration: on", 56);
     view.colours = &label(
-        button(panel, "pause_colours", row(-250.0f), "", menu_call(e, &PauseMenu::toggle_safe_colours), k_row)
+        button(panel, "pause_colours", row(-40.0f), "", menu_call(e, &PauseMenu::toggle_safe_colours), k_row)
             .game_object(),
         "pause_colours_text", Rect{Vec2{0.0f}, Vec2{740.0f, 120.0f}}, "Colour-blind safe: off", 50);
     // Leave sits at the top, away from the game controls along the bottom (a player hammering

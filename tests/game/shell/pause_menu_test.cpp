@@ -6,6 +6,9 @@
 #include "engine/audio/audio_device.h"
 #include "engine/platform/haptics.h"
 #include "engine/render/signal_palette.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_system.h"
 #include "game/shell/PauseMenu.h"
 #include "game/shell/boot_fixture.h"
 #include "support/run_game.h"
@@ -124,6 +127,61 @@ TEST_F(PauseMenuRun, LeaveAsksOnceThenGoesBackToTheBootKeepingTheProgress) {
     EXPECT_FALSE(engine().frozen());
     EXPECT_EQ(store().get_int("level"), 1);
 }
+
+// Over the controls a player works in play, the menu puts nothing but Resume: a player still
+// hammering KICK, Throw or the stick when the menu comes up lands on no setting and never on Leave.
+struct ControlCase {
+    const char* name;
+    int scene;
+    const char* control;
+};
+
+class PauseMenuOverControls : public PauseMenuRun, public ::testing::WithParamInterface<ControlCase> {};
+
+TEST_P(PauseMenuOverControls, NothingButResumeLiesOverAControlOfPlay) {
+    const ControlCase& c = GetParam();
+    open_level(c.scene);
+    GameObject* control = nullptr;
+    for (GameObject* g : e->all_objects()) {
+        if (g->name() == c.control) {
+            control = g;
+        }
+    }
+    ASSERT_NE(control, nullptr) << c.control;
+    // As in play: the control and every panel above it shown.
+    for (GameObject* g = control; g; g = g->transform().parent()) {
+        g->set_active(true);
+    }
+    PauseMenu& menu = e->system<PauseMenu>();
+    menu.open();
+    menu.ask_leave();
+    frames(1);
+    const auto under = ui_screen_rect(*e, *control);
+    ASSERT_TRUE(under.has_value());
+    int buttons = 0;
+    for (const UiElement& el : e->system<UiSystem>().elements()) {
+        GameObject* g = el.object;
+        if (!g->get_component<Button>() || g->name().rfind("pause_", 0) != 0 || g->name() == "pause_resume") {
+            continue;
+        }
+        ++buttons;
+        const bool apart = el.rect.max.x <= under->min.x || el.rect.min.x >= under->max.x ||
+                           el.rect.max.y <= under->min.y || el.rect.min.y >= under->max.y;
+        EXPECT_TRUE(apart) << g->name() << " lies over " << c.control << ": " << el.rect.min.x << ","
+                           << el.rect.min.y << " " << el.rect.max.x << "," << el.rect.max.y << " vs "
+                           << under->min.x << "," << under->min.y << " " << under->max.x << ","
+                           << under->max.y;
+    }
+    EXPECT_GE(buttons, 8) << "the menu and its question are up";
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, PauseMenuOverControls,
+                         ::testing::Values(ControlCase{"RedLightStick", 1, "joystick"},
+                                           ControlCase{"KickFightStick", 2, "joystick"},
+                                           ControlCase{"KickFightKick", 2, "kicking"},
+                                           ControlCase{"MarblesThrow", 6, "multicoins"},
+                                           ControlCase{"FinalDuelKick", 7, "kicking"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The settings live in a real store file and come back in the next run of the game.
 TEST(PauseSettings, KeptAcrossRunsUnderKeysOfTheirOwn) {
