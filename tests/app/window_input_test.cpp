@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <unistd.h>
 #include <chrono>
 #include <cstdlib>
@@ -107,6 +108,68 @@ TEST(WindowInput, RealMouseClicksReachButtonsAndAreasThroughTheWindowLoop) {
     EXPECT_EQ(downs[0], (Vec2{100, 860})) << "the engine counts rows from the bottom";
     ASSERT_EQ(ups.size(), 1u) << "the area hears the release even off its rectangle";
     EXPECT_EQ(ups[0], (Vec2{300, 260}));
+}
+
+void push_window_event(SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = static_cast<Uint8>(id);
+    SDL_PushEvent(&e);
+}
+
+// A player's game (no set length, so the loop holds while the window is in the background):
+// clicks made on the window while it has no focus are dropped, not kept for the moment it comes
+// back, and the first click after that is one click.
+TEST(WindowInput, ClicksOnAWindowWithoutFocusNeverReachTheGame) {
+    if (!std::getenv("DISPLAY") || !on_path("xdotool")) {
+        GTEST_SKIP() << "needs an X display (xvfb-run) and xdotool";
+    }
+    Options o;
+    std::string error;
+    const std::string title = "Playground Peril focus test " + std::to_string(getpid());
+    auto session = WindowSession::open(o, error, title);
+    ASSERT_TRUE(session) << error;
+    EngineOptions eo;
+    eo.seed = 1;
+    eo.headless = false;
+    Engine engine(std::move(eo));
+    session->attach(engine);
+    int clicks = 0;
+    std::vector<bool> pauses;
+    engine.add_pause_listener([&](bool paused) { pauses.push_back(paused); });
+    engine.begin_batch();
+    GameObject& c = engine.create_object("canvas");
+    c.add_component<Canvas>();
+    GameObject& b = engine.create_object("btn", &c);
+    b.add_component<RectTransform>().size_delta = Vec2{400, 200};
+    b.add_component<Image>();
+    b.add_component<Button>().on_click = [&] { ++clicks; };
+    engine.end_batch();
+
+    std::thread mouse([title] {
+        const std::string find = "search --sync --name \"" + title + "\"";
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        xdotool(find + " windowraise %1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (int k = 0; k < 6; ++k) {
+            xdotool(find + " mousemove --window %1 270 480 click 1");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        xdotool(find + " mousemove --window %1 270 480 click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    const int status = session->run(engine, o, nullptr);
+    mouse.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+    EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
