@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +44,35 @@ int xdotool(const std::string& args) {
     return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
 }
 
+// A window on the loop the game runs, with a canvas and a button 200 × 100 pixels at its centre
+// that counts its clicks.
+struct ButtonWindow {
+    ButtonWindow(const Options& o, const std::string& title) {
+        session = WindowSession::open(o, error, title);
+        if (!session) {
+            return;
+        }
+        EngineOptions eo;
+        eo.seed = 1;
+        eo.headless = false;
+        engine = std::make_unique<Engine>(std::move(eo));
+        session->attach(*engine);
+        engine->begin_batch();
+        canvas = &engine->create_object("canvas");
+        canvas->add_component<Canvas>();
+        GameObject& b = engine->create_object("btn", canvas);
+        b.add_component<RectTransform>().size_delta = Vec2{400, 200};
+        b.add_component<Image>();
+        b.add_component<Button>().on_click = [this] { ++clicks; };
+        engine->end_batch();
+    }
+    std::string error;
+    std::unique_ptr<WindowSession> session;
+    std::unique_ptr<Engine> engine;
+    GameObject* canvas = nullptr;
+    int clicks = 0;
+};
+
 // Real mouse events from the X server, through the window loop the game runs, into the user
 // interface: a click on a button, and a press held on an area while the pointer moves off it.
 TEST(WindowInput, RealMouseClicksReachButtonsAndAreasThroughTheWindowLoop) {
@@ -52,29 +82,17 @@ TEST(WindowInput, RealMouseClicksReachButtonsAndAreasThroughTheWindowLoop) {
     Options o;
     o.seconds = 4.0;
     o.seconds_given = true;
-    std::string error;
     // Other tests may have windows open on the same display: this one is found by its own title.
     const std::string title = "Playground Peril input test " + std::to_string(getpid());
-    auto session = WindowSession::open(o, error, title);
-    ASSERT_TRUE(session) << error;
-    EngineOptions eo;
-    eo.seed = 1;
-    eo.headless = false;
-    Engine engine(std::move(eo));
-    session->attach(engine);
+    ButtonWindow w(o, title);
+    ASSERT_TRUE(w.session) << w.error;
+    Engine& engine = *w.engine;
     ASSERT_EQ(engine.screen_size(), (Vec2{540, 960}));
 
-    int clicks = 0;
     std::vector<Vec2> downs;
     std::vector<Vec2> ups;
     engine.begin_batch();
-    GameObject& c = engine.create_object("canvas");
-    c.add_component<Canvas>();
-    // A button 200 × 100 pixels at the window's centre.
-    GameObject& b = engine.create_object("btn", &c);
-    b.add_component<RectTransform>().size_delta = Vec2{400, 200};
-    b.add_component<Image>();
-    b.add_component<Button>().on_click = [&] { ++clicks; };
+    GameObject& c = *w.canvas;
     // The top quarter of the window.
     GameObject& area = engine.create_object("TouchArea", &c);
     auto& rt = area.add_component<RectTransform>();
@@ -100,10 +118,10 @@ TEST(WindowInput, RealMouseClicksReachButtonsAndAreasThroughTheWindowLoop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         xdotool(find + " mouseup 1");
     });
-    const int status = session->run(engine, o, nullptr);
+    const int status = w.session->run(engine, o, nullptr);
     mouse.join();
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(w.clicks, 1);
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0], (Vec2{100, 860})) << "the engine counts rows from the bottom";
     ASSERT_EQ(ups.size(), 1u) << "the area hears the release even off its rectangle";
@@ -124,27 +142,12 @@ TEST(WindowInput, ClicksOnAWindowWithoutFocusNeverReachTheGame) {
     if (!std::getenv("DISPLAY") || !on_path("xdotool")) {
         GTEST_SKIP() << "needs an X display (xvfb-run) and xdotool";
     }
-    Options o;
-    std::string error;
+    const Options o;
     const std::string title = "Playground Peril focus test " + std::to_string(getpid());
-    auto session = WindowSession::open(o, error, title);
-    ASSERT_TRUE(session) << error;
-    EngineOptions eo;
-    eo.seed = 1;
-    eo.headless = false;
-    Engine engine(std::move(eo));
-    session->attach(engine);
-    int clicks = 0;
+    ButtonWindow w(o, title);
+    ASSERT_TRUE(w.session) << w.error;
     std::vector<bool> pauses;
-    engine.add_pause_listener([&](bool paused) { pauses.push_back(paused); });
-    engine.begin_batch();
-    GameObject& c = engine.create_object("canvas");
-    c.add_component<Canvas>();
-    GameObject& b = engine.create_object("btn", &c);
-    b.add_component<RectTransform>().size_delta = Vec2{400, 200};
-    b.add_component<Image>();
-    b.add_component<Button>().on_click = [&] { ++clicks; };
-    engine.end_batch();
+    w.engine->add_pause_listener([&](bool paused) { pauses.push_back(paused); });
 
     std::thread mouse([title] {
         const std::string find = "search --sync --name \"" + title + "\"";
@@ -165,11 +168,11 @@ TEST(WindowInput, ClicksOnAWindowWithoutFocusNeverReachTheGame) {
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
     });
-    const int status = session->run(engine, o, nullptr);
+    const int status = w.session->run(*w.engine, o, nullptr);
     mouse.join();
     EXPECT_EQ(status, 0);
     EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(w.clicks, 1);
 }
 
 }  // namespace
