@@ -32,7 +32,8 @@ void WaitSecondsAwaiter::await_suspend(Routine::Handle h) const {
     Engine& e = Engine::current();
     RoutineWait w;
     w.kind = RoutineWait::Kind::Seconds;
-    w.resume_time = e.time() + static_cast<double>(seconds);
+    const double due = h.promise().due;
+    w.resume_time = (due >= 0.0 && due < e.time() ? due : e.time()) + static_cast<double>(seconds);
     w.set_frame = e.frame_count();
     e.set_wait(h, std::move(w));
 }
@@ -635,8 +636,11 @@ void Engine::step_routine(RoutineEntry& e) {
     RoutineEntry* previous = m_running_routine;
     m_running_routine = &e;
     e.executing = true;
-    e.handle.promise().wait = RoutineWait{};
+    auto& promise = e.handle.promise();
+    promise.due = promise.wait.kind == RoutineWait::Kind::Seconds ? promise.wait.resume_time : -1.0;
+    promise.wait = RoutineWait{};
     e.handle.resume();
+    e.handle.promise().due = -1.0;
     e.executing = false;
     m_running_routine = previous;
     if (e.aborted) {

@@ -24,6 +24,10 @@ class Routine {
   public:
     struct promise_type {
         RoutineWait wait;
+        // While the routine runs on from a wait in seconds, the time that wait was due: the next
+        // wait counts from there, so a chain of waits keeps to its schedule whatever the frame
+        // rate instead of each adding the part of a frame it overshot.
+        double due = -1.0;
         Routine get_return_object() {
             return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
         }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "support/dump_json.h"
+#include "support/glass_preview.h"
 #include "support/run_game.h"
 
 namespace pp {
@@ -15,26 +17,6 @@ using testing::dump_position;
 using testing::GameRun;
 using testing::run_game;
 using testing::TempDir;
-
-void count_lit(const nlohmann::json& node, int& lit) {
-    if (node.is_array()) {
-        for (const auto& n : node) {
-            count_lit(n, lit);
-        }
-        return;
-    }
-    if (!node.is_object()) {
-        return;
-    }
-    if (node.value("name", "").rfind("glass_", 0) == 0 && node.value("material", "") == "glass_preview") {
-        ++lit;
-    }
-    for (const char* key : {"scenes", "objects", "children"}) {
-        if (node.contains(key)) {
-            count_lit(node[key], lit);
-        }
-    }
-}
 
 // From the boot with the bridge stored, the way a returning player comes in: the interstitial at
 // 8 s holds the boot, the bridge loads half a second after it is closed, and its preview of the
@@ -53,9 +35,8 @@ TEST(InterruptionRunner, TheBridgesPreviewPlaysAfterTheBootsAdCloses) {
     const GameRun lit = run(11.52 + 5.4);
     ASSERT_EQ(lit.status, 0) << lit.err;
     EXPECT_GT(lit.trace_time("# scene 4 glassbridge"), 11.0);
-    int panels = 0;
-    count_lit(dump_of(lit.out), panels);
-    EXPECT_EQ(panels, 7);
+    const std::vector<int> sides = testing::bridge_lit_sides(dump_of(lit.out));
+    EXPECT_EQ(std::count(sides.begin(), sides.end(), -1), 0) << "every step's safe panel is lit";
 }
 
 // Dalgona: finger down, pause, finger up while the menu is up, Resume. The needle stops as if the
