@@ -220,7 +220,7 @@ int run_program(const std::vector<std::string>& args) {
     engine.set_screen_size(Vec2{static_cast<float>(o.width), static_cast<float>(o.height)});
     if (script && script->has_store()) {
         // A recording replays from the store it was made with, and leaves the replayer's own alone.
-        engine.set_settings(SettingsStore::open_in_memory());
+        engine.set_settings(SettingsStore::open_in_memory(&engine.log()));
         for (const ScriptEvent& e : script->store()) {
             if (e.kind == ScriptEvent::Kind::StoreInt) {
                 engine.settings().set_int(e.name, e.number);
