@@ -37,7 +37,8 @@ std::filesystem::path aside_name(const std::filesystem::path& file, const char* 
     const std::string base = file.string() + "." + why + "-" + timestamp();
     std::filesystem::path candidate = base;
     std::error_code ec;
-    for (int n = 2; std::filesystem::symlink_status(candidate, ec).type() != std::filesystem::file_type::not_found;
+    for (int n = 2;
+         std::filesystem::symlink_status(candidate, ec).type() != std::filesystem::file_type::not_found;
          ++n) {
         candidate = base + "-" + std::to_string(n);
     }
@@ -135,7 +136,9 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
         }
         return store;
     }
-    const char* kind = state == FileState::Empty ? "empty" : state == FileState::Foreign ? "foreign" : "damaged";
+    const char* kind = state == FileState::Empty     ? "empty"
+                       : state == FileState::Foreign ? "foreign"
+                                                     : "damaged";
     const std::string what = state == FileState::Empty     ? "is empty, so the progress it held is gone"
                              : state == FileState::Foreign ? "is not this game's store (" + why + ")"
                                                            : "is damaged (" + why + ")";
@@ -235,25 +238,27 @@ SettingsStore::FileState SettingsStore::inspect(const std::filesystem::path& fil
         return true;
     });
     if (checked) {
-        query("PRAGMA user_version;", [&](sqlite3_stmt* stmt) {
-            const auto version = sqlite3_column_int64(stmt, 0);
-            if (version != 0 && version != k_schema_version) {
-                verdict(FileState::Foreign, "its version is " + std::to_string(version) + ", this game's is " +
-                                                std::to_string(k_schema_version));
-                return false;
-            }
-            return true;
-        }) &&
-            query("SELECT type, name FROM sqlite_master;", [&](sqlite3_stmt* stmt) {
-                const std::string type = text(stmt, 0);
-                const std::string object = text(stmt, 1);
-                if ((type == "table" && object == "settings") ||
-                    (type == "index" && object == "sqlite_autoindex_settings_1")) {
-                    return true;
-                }
-                verdict(FileState::Foreign, "it holds the " + type + " " + quote_text(object));
-                return false;
-            }) &&
+        query("PRAGMA user_version;",
+              [&](sqlite3_stmt* stmt) {
+                  const auto version = sqlite3_column_int64(stmt, 0);
+                  if (version != 0 && version != k_schema_version) {
+                      verdict(FileState::Foreign, "its version is " + std::to_string(version) +
+                                                      ", this game's is " + std::to_string(k_schema_version));
+                      return false;
+                  }
+                  return true;
+              }) &&
+            query("SELECT type, name FROM sqlite_master;",
+                  [&](sqlite3_stmt* stmt) {
+                      const std::string type = text(stmt, 0);
+                      const std::string object = text(stmt, 1);
+                      if ((type == "table" && object == "settings") ||
+                          (type == "index" && object == "sqlite_autoindex_settings_1")) {
+                          return true;
+                      }
+                      verdict(FileState::Foreign, "it holds the " + type + " " + quote_text(object));
+                      return false;
+                  }) &&
             query("PRAGMA table_info(settings);", [&](sqlite3_stmt* stmt) {
                 const std::string column = text(stmt, 1);
                 if (column != "key" && column != "int_value" && column != "text_value") {
@@ -275,10 +280,10 @@ bool SettingsStore::create_fresh(const std::filesystem::path& file, std::string&
         fs::remove(building.string() + suffix, ec);  // a start that was cut short; never a store
     }
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(building.c_str(), &db,
-                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW |
-                                  SQLITE_OPEN_FULLMUTEX,
-                              nullptr) == SQLITE_OK;
+    bool ok = sqlite3_open_v2(
+                  building.c_str(), &db,
+                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_FULLMUTEX,
+                  nullptr) == SQLITE_OK;
     if (!ok) {
         error = db ? sqlite3_errmsg(db) : "out of memory";
     }
@@ -324,7 +329,8 @@ bool SettingsStore::open_file(const std::filesystem::path& file, std::string& er
         return false;
     };
     // The file was looked at already: it exists and is a store (or could not be read).
-    if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(file.c_str(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         return failed(m_db ? sqlite3_errmsg(m_db) : "out of memory");
     }
@@ -531,7 +537,8 @@ void SettingsStore::erase(std::string_view key) {
 }
 
 std::int32_t SettingsStore::get_int(std::string_view key) const {
-    return get_int_in(key, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+    return get_int_in(key, std::numeric_limits<std::int32_t>::min(),
+                      std::numeric_limits<std::int32_t>::max());
 }
 
 std::int32_t SettingsStore::get_int_in(std::string_view key, std::int32_t min, std::int32_t max) const {
