@@ -132,7 +132,7 @@ constexpr int k_signals[3] = {SIGSEGV, SIGABRT, SIGFPE};
 
 void on_crash(int sig) {
     if (g_crash_text && g_crash_path[0]) {
-        const int fd = ::open(g_crash_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd = ::open(g_crash_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd >= 0) {
             [[maybe_unused]] const ssize_t n = ::write(fd, g_crash_text->data(), g_crash_text->size());
             ::close(fd);
@@ -149,7 +149,8 @@ void on_crash(int sig) {
 CrashRecording::CrashRecording(Engine& engine, const InputRecorder& recorder,
                                const std::filesystem::path& dir)
     : m_engine(engine), m_recorder(recorder), m_dir(dir) {
-    m_log = std::fopen(log_path().string().c_str(), "w");
+    // Close-on-exec: a browser the game starts must not hold the log open for writing.
+    m_log = std::fopen(log_path().string().c_str(), "we");
     if (m_log) {
         m_engine.log().set_copy(m_log);
     }

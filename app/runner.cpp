@@ -151,12 +151,10 @@ int run_program(const std::vector<std::string>& args) {
         if (!read_file_limited(o.input_file, k_max_script_bytes, text, error)) {
             return fail("input file: " + error);
         }
-        std::istringstream in(text);
-        auto events = parse_input_script(in, o.input_file, error);
-        if (!events) {
+        script = ScriptPlayer::parse(text, o.input_file, error);
+        if (!script) {
             return fail(error);
         }
-        script = std::make_unique<ScriptPlayer>(std::move(*events), o.input_file);
     }
     EngineOptions eo;
     if (!o.config_file.empty() && !eo.config.load_file(o.config_file, error)) {
