@@ -183,10 +183,12 @@ SettingsStore::FileState SettingsStore::inspect(const std::filesystem::path& fil
     if (fs::file_size(file, ec) == 0 && !ec) {
         return FileState::Empty;
     }
-    // A store closed cleanly has no write-ahead log beside it; read as immutable, SQLite then
-    // creates no side file. One left by a crash holds the last writes and is read the usual way.
-    const bool has_wal = fs::exists(file.string() + "-wal", ec);
-    const std::string name = file_uri(file) + (has_wal ? "?mode=ro" : "?mode=ro&immutable=1");
+    // A store closed cleanly has no journal beside it; read as immutable, SQLite then creates no
+    // side file. A journal left by a crash holds the last writes (or what undoes a torn one), so
+    // that file is read the usual way.
+    const bool has_journal =
+        fs::exists(file.string() + "-wal", ec) || fs::exists(file.string() + "-journal", ec);
+    const std::string name = file_uri(file) + (has_journal ? "?mode=ro" : "?mode=ro&immutable=1");
     sqlite3* db = nullptr;
     FileState state = FileState::Ours;
     auto verdict = [&](FileState s, std::string text) {
@@ -287,10 +289,10 @@ bool SettingsStore::create_fresh(const std::filesystem::path& file, std::string&
     if (!ok) {
         error = db ? sqlite3_errmsg(db) : "out of memory";
     }
-    // Closing checkpoints the log into the file and syncs it, so the file alone is the store.
+    // Made in SQLite's default journal, which syncs the file at the commit: once closed, the file
+    // alone is the store. Its journal mode is open_file's to set, as for any store.
     ok = ok && exec(db,
-                    ("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA user_version=" +
-                     std::to_string(k_schema_version) +
+                    ("PRAGMA synchronous=FULL; PRAGMA user_version=" + std::to_string(k_schema_version) +
                      "; CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, "
                      "int_value INTEGER, text_value TEXT);")
                         .c_str(),
