@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "app/input_script.h"
 #include "engine/storage/settings_store.h"
@@ -33,12 +35,14 @@ InputRecorder::InputRecorder(Engine& engine, std::uint64_t seed, int scene) : m_
     // The store as the session found it: progress and settings steer the run as much as input.
     const SettingsStore& store = m_engine.settings();
     for (const auto& [key, value] : store.entries()) {
-        const bool is_int = store.get_string(key).empty() && value == std::to_string(store.get_int(key));
+        // A number past 32 bits (written by another program) is read as the nearest 32-bit one.
+        const std::optional<std::int64_t> number = store.stored_int(key);
         if (key.empty() || key.find('#') != std::string::npos ||
             key.find_first_of(" \t\r\n") != std::string::npos) {
             continue;  // not a word of a script line; the game writes no such key
         }
-        m_text += is_int ? "0 store-int " + key + " " + value + "\n"
+        m_text += number ? "0 store-int " + key + " " +
+                               std::to_string(std::clamp<std::int64_t>(*number, INT32_MIN, INT32_MAX)) + "\n"
                          : "0 store-text " + key + " " + escape_script_text(value) + "\n";
     }
     m_listener =

@@ -572,6 +572,14 @@ void SettingsStore::set_string(std::string_view key, std::string_view value) {
     write(key, Value{false, 0, std::string(value)});
 }
 
+std::optional<std::int64_t> SettingsStore::stored_int(std::string_view key) const {
+    const auto it = m_values.find(key);
+    if (it == m_values.end() || !it->second.is_int) {
+        return std::nullopt;
+    }
+    return it->second.int_value;
+}
+
 bool SettingsStore::has_key(std::string_view key) const {
     return m_values.find(key) != m_values.end();
 }

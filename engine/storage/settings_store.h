@@ -53,6 +53,9 @@ class SettingsStore {
     void set_int(std::string_view key, std::int32_t value);
     void set_string(std::string_view key, std::string_view value);
     bool has_key(std::string_view key) const;
+    // An integer key's value as stored (it may be past 32 bits), without any warning; nothing for a
+    // string key or a missing one.
+    std::optional<std::int64_t> stored_int(std::string_view key) const;
     void delete_key(std::string_view key);
     void delete_all();
 
