@@ -106,6 +106,13 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
             return store;
         }
     }
+    const fs::file_type type = fs::status(file, ec).type();
+    if (type != fs::file_type::regular && type != fs::file_type::not_found) {
+        // A folder, a pipe or a device: opening one could block, and nothing of it is a store.
+        log.error("the settings store " + shown(file) +
+                  " is not a regular file: it is left alone and progress is not being saved in this run");
+        return store;
+    }
     std::string why;
     const FileState state = inspect(file, why);
     if (state == FileState::Missing) {
@@ -172,13 +179,8 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
 SettingsStore::FileState SettingsStore::inspect(const std::filesystem::path& file, std::string& why) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
-    if (status.type() == fs::file_type::not_found) {
+    if (fs::status(file, ec).type() == fs::file_type::not_found) {
         return FileState::Missing;
-    }
-    if (status.type() != fs::file_type::regular) {
-        why = "it is not a regular file";
-        return FileState::Unreadable;
     }
     if (fs::file_size(file, ec) == 0 && !ec) {
         return FileState::Empty;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -198,6 +199,17 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LinkedStore,
                                            Link{"ToAStoreElsewhere", SettingsStore::k_file_name, true},
                                            Link{"ALogPlantedBesideIt", "settings.sqlite3-wal", false}),
                          [](const ::testing::TestParamInfo<Link>& p) { return std::string(p.param.name); });
+
+TEST_F(StoreFolder, AStoreNameThatIsAPipeIsLeftAloneWithOneLineAndNothingWaitsForIt) {
+    ASSERT_EQ(mkfifo(file().c_str(), 0600), 0);
+    Log log;
+    auto store = SettingsStore::open(dir(), log);
+    EXPECT_FALSE(store->persistent());
+    const auto errors = log.texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("is not a regular file"), std::string::npos) << errors[0];
+    EXPECT_EQ(names(), std::vector<std::string>{SettingsStore::k_file_name});
+}
 
 // --- numbers past 32 bits -----------------------------------------------------------------------
 
