@@ -32,6 +32,9 @@ bool Config::load_text(std::string_view text, std::string& error) {
         error = "not valid JSON at line " + std::to_string(line) + ", column " +
                 std::to_string(at - line_start + 1);
         return false;
+    } catch (const nlohmann::json::exception&) {
+        error = "not valid JSON";
+        return false;
     }
     if (!parsed.is_object()) {
         error = "the top level must be a JSON object";
