@@ -54,11 +54,12 @@ TEST(InterruptionRunner, AFingerLiftedDuringAPauseIsLiftedWhenPlayResumes) {
 }
 
 // The tap that presses the pause button (and the one on Resume) is no push of the tug-of-war
-// arrow: the run ends where the run paused from the keyboard ends.
+// arrow: just after the pause the arrow stands where it stands after a pause from the keyboard
+// (a push would still show: it sinks back a little at a time).
 TEST(InterruptionRunner, ThePauseButtonsTapIsNoTapOnTheGameUnderIt) {
     auto arrow_at = [](const std::string& pausing) {
         TempDir data;
-        const GameRun r = testing::play_scene(data, 3, 2, 3.0, "0.5 press btn_start\n" + pausing, {"--dump"});
+        const GameRun r = testing::play_scene(data, 3, 2, 2.6, "0.5 press btn_start\n" + pausing, {"--dump"});
         EXPECT_EQ(r.status, 0) << r.err;
         return dump_position(dump_of(r.out), "arrow");
     };
