@@ -203,7 +203,7 @@ Shades candy_shades(const std::string& script, double at) {
 }
 
 TEST(DalgonaWindow, TheCandyCracksAlongTheCarvedLineAndShattersWhenItBreaks) {
-    if (!std::getenv("DISPLAY")) {
+    if (!testing::own_display()) {
         GTEST_SKIP() << "no display for the window";
     }
     const std::string carve = opening(0) + short_strokes(3.0, 10.0);
