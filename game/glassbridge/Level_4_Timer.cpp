@@ -33,13 +33,13 @@ void Level_4_Timer::update() {
     if (!active) {
         return;
     }
-    // The count follows a frame after the timer is full, and that frame's time is dropped.
-    if (timer >= max_time) {
+    // Every frame's time counts, the one that completes a count too: a second of the countdown is
+    // a second at any frame rate.
+    timer += Time::delta_time();
+    while (timer >= max_time && max_time > 0.0f && total_time > 0.0f) {
+        timer -= max_time;
         total_time -= 1.0f;
         show_time();
-        timer = 0.0f;
-    } else {
-        timer += Time::delta_time();
     }
     if (total_time <= 0.0f) {
         total_time = 0.0f;
