@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/glassbridge/Level_4_Controller.h"
+#include "game/shell/count_down.h"
 
 namespace pp {
 
@@ -33,12 +34,7 @@ void Level_4_Timer::update() {
     if (!active) {
         return;
     }
-    // Every frame's time counts, the one that completes a count too: a second of the countdown is
-    // a second at any frame rate.
-    timer += Time::delta_time();
-    while (timer >= max_time && max_time > 0.0f && total_time > 0.0f) {
-        timer -= max_time;
-        total_time -= 1.0f;
+    if (count_down(timer, max_time, total_time, Time::delta_time())) {
         show_time();
     }
     if (total_time <= 0.0f) {
