@@ -4,6 +4,7 @@
 
 #include "engine/platform/haptics.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/ui/text.h"
 #include "game/dalgona/Level_5_cam.h"
 #include "game/dalgona/Level_5_controller.h"
 #include "game/dalgona/Level_5_timer.h"
@@ -51,7 +52,8 @@ void Level_5_Control_Dalgona::update() {
         vibrate_timer_success = 0.0f;
         vibrate_timer_failure = 0.0f;
     }
-    bool danger = m_jab_load >= k_jabs - 1.0f;
+    // The call on the carving panel names the danger.
+    const char* call = m_jab_load >= k_jabs - 1.0f ? "Gently!" : nullptr;
     if (input.mouse_button(0)) {
         const float slide = glm::length(input.mouse_position() - m_down_at);
         const float limit = k_slip * game_object().engine().screen_size().y;
@@ -59,23 +61,35 @@ void Level_5_Control_Dalgona::update() {
             crack("slip");
             return;
         }
-        danger = danger || slide > limit * (2.0f / 3.0f);
+        if (slide > limit * (2.0f / 3.0f)) {
+            call = "Hold still!";
+        }
         check_click_timeout();
-        danger = danger || (active && timer >= max_time - k_warning_seconds);
+        if (active && timer >= max_time - k_warning_seconds) {
+            call = "Let go!";
+        }
     }
     if (!active) {
         return;
     }
-    set_warning(danger);
+    set_warning(call);
     if (input.mouse_button(0)) {
-        animate_needle(danger ? "needle_zigzag_timeout" : "needle_zigzag_simple");
+        animate_needle(call ? "needle_zigzag_timeout" : "needle_zigzag_simple");
     }
     // A candy that broke this frame is not carved on in the same frame: it would win and lose at
     // once.
     check_reached_finish_part();
 }
 
-void Level_5_Control_Dalgona::set_warning(bool on) {
+void Level_5_Control_Dalgona::set_warning(const char* call) {
+    const bool on = call != nullptr;
+    if (Level_5_timer* countdown = Level_5_timer::instance.get()) {
+        if (GameObject* panel = countdown->animpanel.get()) {
+            for (Text* label : panel->get_components_in_children<Text>()) {
+                label->text = on ? call : "Carving...";
+            }
+        }
+    }
     if (on == m_warning) {
         return;
     }
@@ -92,7 +106,7 @@ void Level_5_Control_Dalgona::set_warning(bool on) {
 void Level_5_Control_Dalgona::crack(const char* why) {
     Debug::log(why);
     active = false;
-    set_warning(false);
+    set_warning(nullptr);
     if (dot_path) {
         dot_path->pause();
     }
@@ -103,7 +117,7 @@ void Level_5_Control_Dalgona::crack(const char* why) {
 
 void Level_5_Control_Dalgona::time_up() {
     active = false;
-    set_warning(false);
+    set_warning(nullptr);
     if (dot_path) {
         dot_path->pause();
     }
@@ -124,7 +138,7 @@ void Level_5_Control_Dalgona::check_click_timeout() {
     if (timer >= max_time) {
         active = false;
         Debug::log("timeout");
-        set_warning(false);
+        set_warning(nullptr);
         if (dot_path) {
             dot_path->pause();
         }

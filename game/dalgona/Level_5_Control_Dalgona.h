@@ -62,7 +62,8 @@ class Level_5_Control_Dalgona : public Component {
     void check_click_timeout();
     // Cracks the candy through a careless hand; `why` goes to the log.
     void crack(const char* why);
-    void set_warning(bool on);
+    // `call` is what the carving panel says while in danger; none when safe.
+    void set_warning(const char* call);
     void animate_needle(const std::string& name);
     void success_vibrate();
     void failure_vibrate();

@@ -177,6 +177,7 @@ struct BridgeStyle {
     const char* name;
     int taps;        // taps on each step
     bool remembers;  // taps the lit side, else a side drawn from the seed
+    int fps;
     int fewest_wins;
     int most_wins;
 };
@@ -196,7 +197,8 @@ TEST_P(GlassBridgeStyles, OnlyRememberingThePreviewCrosses) {
             }
         }
         TempDir data;
-        const GameRun r = play(data, seed, 24.0, burst_script(sides, style.taps));
+        const GameRun r =
+            play(data, seed, 24.0, burst_script(sides, style.taps), {"--fps", std::to_string(style.fps)});
         ASSERT_EQ(r.status, 0) << r.err;
         const Outcome o = outcome(r);
         const bool won = o.won > 0.0 && o.fell < 0.0 && o.timed_out < 0.0;
@@ -212,10 +214,14 @@ TEST_P(GlassBridgeStyles, OnlyRememberingThePreviewCrosses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, GlassBridgeStyles,
-                         ::testing::Values(BridgeStyle{"RemembersOneTap", 1, true, 20, 20},
-                                           BridgeStyle{"RemembersTripleTaps", 3, true, 20, 20},
-                                           BridgeStyle{"GuessesTripleTaps", 3, false, 0, 1},
-                                           BridgeStyle{"GuessesOneTap", 1, false, 0, 1}),
+                         ::testing::Values(BridgeStyle{"RemembersOneTap", 1, true, 60, 20, 20},
+                                           BridgeStyle{"RemembersOneTap30", 1, true, 30, 20, 20},
+                                           BridgeStyle{"RemembersOneTap120", 1, true, 120, 20, 20},
+                                           BridgeStyle{"RemembersTripleTaps240", 3, true, 240, 20, 20},
+                                           BridgeStyle{"RemembersTripleTaps", 3, true, 60, 20, 20},
+                                           BridgeStyle{"GuessesTripleTaps", 3, false, 60, 0, 1},
+                                           BridgeStyle{"GuessesTripleTaps240", 3, false, 240, 0, 1},
+                                           BridgeStyle{"GuessesOneTap", 1, false, 60, 0, 1}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 class GlassBridgeClock : public ::testing::TestWithParam<int> {};

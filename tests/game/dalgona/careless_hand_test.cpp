@@ -31,6 +31,7 @@ TEST_F(CarelessHand, TheStrokeLimitIsWarnedWithColourShakeAndACreak) {
     EXPECT_TRUE(red());
     EXPECT_TRUE(candy().anim->is_in_state("needle_zigzag_timeout"));
     EXPECT_EQ(starts("candy_creak").size(), 1u);
+    EXPECT_EQ(text_of("animpanel_text"), "Let go!");
     simulate(0.5);
     EXPECT_EQ(starts("candy_creak").size(), 1u) << "one creak a warning";
     lift();
@@ -38,6 +39,9 @@ TEST_F(CarelessHand, TheStrokeLimitIsWarnedWithColourShakeAndACreak) {
     EXPECT_FALSE(candy().warning());
     EXPECT_FALSE(red());
     EXPECT_TRUE(candy().active);
+    hold();
+    frames(2);
+    EXPECT_EQ(text_of("animpanel_text"), "Carving...");
 }
 
 // A finger that slides while it holds is warned at two thirds of the limit and breaks the candy
@@ -53,6 +57,7 @@ TEST_F(CarelessHand, ASlidingFingerBreaksTheCandy) {
     move(from + Vec2{0.0f, 0.8f * limit});
     frames(5);
     EXPECT_TRUE(candy().warning());
+    EXPECT_EQ(text_of("animpanel_text"), "Hold still!");
     EXPECT_TRUE(candy().active);
     move(from + Vec2{0.0f, 1.05f * limit});
     frames(2);
