@@ -115,13 +115,21 @@ void add_breath_bar(Engine& e, GameObject& player, lvl2playerctr& pc) {
     if (!bar) {
         return;
     }
-    GameObject& breath = e.create_object("breath", bar);
-    auto flat = Material::create(Color{0.35f, 0.75f, 1.0f, 1.0f});
-    flat->emission = 1.0f;
-    flat->receive_fog = false;
-    breath.add_component<MeshRenderer>(Mesh::unit_box(), flat);
+    auto flat = [](Color c) {
+        auto m = Material::create(c);
+        m->emission = 1.0f;
+        m->receive_fog = false;
+        return m;
+    };
     auto& look = bar->add_component<BreathBar>();
+    GameObject& back = e.create_object("breath_back", bar);
+    back.transform().set_local_position(Vec3{0.0f, -0.19f, 0.0f});
+    back.transform().set_local_scale(Vec3{look.width + 0.08f, 0.14f, 0.02f});
+    back.add_component<MeshRenderer>(Mesh::unit_box(), flat(Color{0.1f, 0.1f, 0.12f, 1.0f}));
+    GameObject& breath = e.create_object("breath", bar);
+    breath.add_component<MeshRenderer>(Mesh::unit_box(), flat(Color{0.35f, 0.75f, 1.0f, 1.0f}));
     look.player = pc;
+    look.back = back;
     look.fill = breath;
 }
 

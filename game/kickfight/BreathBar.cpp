@@ -15,14 +15,18 @@ void BreathBar::late_update() {
         return;
     }
     const float len = std::max(p->breath() * width, 0.001f);
-    bar->transform().set_local_scale(Vec3{len, 0.07f, 0.03f});
-    bar->transform().set_local_position(Vec3{(len - width) * 0.5f, -0.17f, -0.02f});
+    bar->transform().set_local_scale(Vec3{len, 0.1f, 0.03f});
+    bar->transform().set_local_position(Vec3{(len - width) * 0.5f, -0.19f, -0.02f});
     m_blink = p->winded() ? m_blink + Time::delta_time() : 0.0f;
+    const bool bright = std::fmod(m_blink, 0.4f) < 0.2f;
     if (auto* r = bar->get_component<MeshRenderer>()) {
-        const bool bright = std::fmod(m_blink, 0.4f) < 0.2f;
-        r->material().color = p->winded()
-                                  ? (bright ? Color{1.0f, 0.55f, 0.1f, 1.0f} : Color{0.6f, 0.3f, 0.1f, 1.0f})
-                                  : Color{0.35f, 0.75f, 1.0f, 1.0f};
+        r->material().color = p->winded() ? Color{1.0f, 0.55f, 0.1f, 1.0f} : Color{0.35f, 0.75f, 1.0f, 1.0f};
+    }
+    if (GameObject* b = back.get()) {
+        if (auto* r = b->get_component<MeshRenderer>()) {
+            r->material().color =
+                p->winded() && bright ? Color{0.85f, 0.35f, 0.05f, 1.0f} : Color{0.1f, 0.1f, 0.12f, 1.0f};
+        }
     }
 }
 

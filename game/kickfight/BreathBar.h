@@ -12,6 +12,7 @@ class MeshRenderer;
 class BreathBar : public Component {
   public:
     Ref<lvl2playerctr> player;
+    Ref<GameObject> back;  // the empty bar behind it, blinking while the player is winded
     Ref<GameObject> fill;  // the mesh drawn at the breath's length
     float width = 0.9f;    // metres at full breath
 

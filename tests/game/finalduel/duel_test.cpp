@@ -209,6 +209,23 @@ TEST_F(Duel, APlayerWhoNeverKicksLosesAndSeesTheLosePanelSevenSecondsLater) {
     EXPECT_FLOAT_EQ(boss_health().fill_amount(), 1.0f);
 }
 
+// A kick kept from a tap during the last kick before the player falls is never kicked.
+TEST_F(Duel, AKickKeptForAfterThePlayersFallIsNeverKicked) {
+    reach_fight();
+    simulate(enemfight::k_warm_up - 0.1);
+    player_health().set_fill_amount(0.01f);
+    press("kicking");
+    press("kicking");  // kept for when this kick ends
+    ASSERT_TRUE(run_until([&] { return player().is_dead(); }, 1.0));
+    simulate(2.0);
+    EXPECT_NEAR(boss_health().fill_amount(), 1.0f - 0.085f, 1e-5f);
+    EXPECT_FALSE(player().has_won());
+    simulate(6.0);
+    EXPECT_EQ(plays("win"), 0);
+    EXPECT_EQ(plays("lose"), 1);
+    EXPECT_FALSE(shown(ui().winpanel));
+}
+
 TEST_F(Duel, BothBarsEmptyInOneStepCountAsAWinOnly) {
     reach_fight();
     player_health().set_fill_amount(0.0f);
