@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/glassbridge/Level_4_Controller.h"
+#include "game/shell/count_down.h"
 
 namespace pp {
 
@@ -33,13 +34,8 @@ void Level_4_Timer::update() {
     if (!active) {
         return;
     }
-    // The count follows a frame after the timer is full, and that frame's time is dropped.
-    if (timer >= max_time) {
-        total_time -= 1.0f;
+    if (count_down(timer, max_time, total_time, Time::delta_time())) {
         show_time();
-        timer = 0.0f;
-    } else {
-        timer += Time::delta_time();
     }
     if (total_time <= 0.0f) {
         total_time = 0.0f;
