@@ -67,7 +67,7 @@ std::string dalgona(int /*seed*/) {
 
 // Marbles: a throw while the power bar's marker is in the green band.
 std::string marbles(int seed) {
-    return at(0.5, "press btnstartlvl5") + at(1.2 + 0.024 * (seed - 1), "press multicoins");
+    return at(0.5, "press btnstartlvl5") + at(1.41 + 0.002 * (seed - 1), "press multicoins");
 }
 
 // The final duel: start, keep to the middle, kick twice a second from the arena on.
