@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/ads/Admob.h"
+#include "engine/storage/settings.h"
 #include "game/shell/SoundManager.h"
 #include "game/shell/gamemanager.h"
 
@@ -18,6 +19,15 @@ void set_active(const Ref<GameObject>& object, bool active) {
     if (GameObject* g = object.get()) {
         g->set_active(active);
     }
+}
+
+// The run's playing time before this scene, in milliseconds.
+constexpr const char* k_run_time_key = "pp.run.ms";
+
+std::string minutes_and_seconds(float seconds) {
+    const int whole = static_cast<int>(std::max(0.0f, seconds));
+    const int s = whole % 60;
+    return std::to_string(whole / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
 }
 
 // Scene changes only ask for an interstitial; the load goes ahead underneath it.
@@ -43,7 +53,42 @@ void UiManager::start() {
     }
 }
 
+float UiManager::run_seconds() const {
+    return static_cast<float>(Settings::get_int(k_run_time_key)) / 1000.0f + m_played;
+}
+
+void UiManager::bank_played_time(bool run_over) {
+    const int total = Settings::get_int(k_run_time_key) + static_cast<int>(m_played * 1000.0f);
+    Settings::set_int(k_run_time_key, run_over ? 0 : total);
+    m_played = 0.0f;
+}
+
+void UiManager::tell_result() {
+    if (!m_told_loss && losepanel && losepanel->active_self()) {
+        m_told_loss = true;
+        if (Text* line = lose_why.get()) {
+            std::string why = why_lost ? why_lost() : std::string{};
+            if (why.empty()) {
+                why = t <= 0.0f ? "Out of time" : "Eliminated";
+            }
+            line->text = why;
+        }
+    }
+    if (!m_told_win && winpanel && winpanel->active_self()) {
+        m_told_win = true;
+        if (Text* figures = run_figures.get()) {
+            const int lost = gamemanager::getlive();
+            figures->text = "Tries lost: " + std::to_string(lost) + " of 3\nRun time: " +
+                            minutes_and_seconds(run_seconds());
+        }
+    }
+}
+
 void UiManager::update() {
+    if (!m_leaving) {
+        m_played += Time::delta_time();
+    }
+    tell_result();
     if (!startcount) {
         return;
     }
@@ -115,7 +160,9 @@ void UiManager::btn_retry() {
     const int live = gamemanager::getlive();
     Debug::log(std::to_string(live));
     gamemanager::setlive(live + 1);
-    if (gamemanager::getlive() >= 3) {
+    const bool run_over = gamemanager::getlive() >= 3;
+    bank_played_time(run_over);
+    if (run_over) {
         gamemanager::setLevel(0);
         gamemanager::setlive(0);
         SceneManager::load_scene(1);
@@ -132,6 +179,8 @@ void UiManager::nextlvl() {
     }
     m_leaving = true;
     SoundManager::stop_sound("click");
+    // Past the last level the run is complete and the next one starts its own clock.
+    bank_played_time(gamemanager::getLevel() + 2 >= 8);
     gamemanager::setLevel(gamemanager::getLevel() + 1);
     if (gamemanager::getLevel() + 1 >= 8) {
         gamemanager::setLevel(0);
