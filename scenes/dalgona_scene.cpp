@@ -379,10 +379,7 @@ void build_dalgona_scene(Engine& e) {
     panels.panel_timer->set_active(false);
 
     // Shown with the lose panel when the candy breaks.
-    GameObject& broken = label(*hud.canvas, "looseobj", Rect{Vec2{0.0f, 560.0f}, Vec2{1000.0f, 160.0f}},
-                               "The candy cracked", 70, Color{1.0f, 0.3f, 0.3f, 1.0f})
-                             .game_object();
-    broken.set_active(false);
+    GameObject& broken = loss_banner(hud, "The candy cracked");
     countdown.looseobj = broken;
 
     build_rate_popup(*hud.canvas, *hud.winpanel, controller);

@@ -321,10 +321,7 @@ void build_glassbridge_scene(Engine& e) {
     shown.text = "30";
     start_ui.timer_script = countdown;
 
-    GameObject& eliminated = label(*hud.canvas, "looseobj", Rect{Vec2{0.0f, 560.0f}, Vec2{1000.0f, 160.0f}},
-                                   "Player 456 fell", 70, Color{1.0f, 0.3f, 0.3f, 1.0f})
-                                 .game_object();
-    eliminated.set_active(false);
+    GameObject& eliminated = loss_banner(hud, "Player 456 fell");
     ctr.looseobj = eliminated;
 }
 

@@ -23,6 +23,7 @@
 #include "game/kickfight/lvl2playerctr.h"
 #include "game/shell/gamemanager.h"
 #include "scenes/level_hud.h"
+#include "scenes/player_marker.h"
 #include "scenes/ui_builder.h"
 
 namespace pp {
@@ -210,8 +211,10 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
                                          ParticleSettings::blood();
                                      return splash;
                                  }};
-    label(*hud.startpanel, "howto", Rect{Vec2{0.0f, 200.0f}, Vec2{1040.0f, 110.0f}},
-          "Bump a fighter, KICK it, outlast the clock!", 48);
+    instruction_card(*hud.startpanel, "howto", Rect{Vec2{0.0f, 150.0f}, Vec2{1000.0f, 250.0f}},
+                     "Drag the stick to run, bump a fighter,\nthen tap KICK (or Space).\nStill standing at 0? You win!",
+                     48);
+    hud.ui->why_lost = [] { return std::string{"Knocked out"}; };
 
     build_arena(e);
     const ClipPtr kick_thud = make_kick_thud();
@@ -233,12 +236,13 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
     // The player's centre stays clear of the walls.
     pc.maxX = k_half_x - 0.6f;
     pc.maxZ = k_half_z - 0.6f;
-    // A yellow ring at the player's feet, to be found in the crowd.
-    GameObject& ring = e.create_object("marker", &me);
-    ring.transform().set_local_position(Vec3{0.0f, 0.02f, 0.0f});
-    auto ring_look = Material::create(Color{1.0f, 0.85f, 0.1f, 1.0f});
-    ring_look->emission = 0.6f;
-    ring.add_component<MeshRenderer>(Mesh::cylinder(0.6f, 0.02f, 24), ring_look);
+    // Seen from high above: a wide ring and a big arrow over the health bar, and the YOU tag.
+    PlayerMarkerLook marker;
+    marker.ring_radius = 0.8f;
+    marker.arrow_height = 3.0f;
+    marker.arrow_scale = 1.8f;
+    marker.hud_canvas = hud.gameplaypanel;
+    build_player_marker(e, me, marker);
 
     build_fighters(e, options.fighters, kick_thud);
 
@@ -265,10 +269,7 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
     look_of_kick.player = pc;
     look_of_kick.caption = kick.game_object().get_component_in_children<Text>();
 
-    GameObject& eliminated = label(*hud.canvas, "looseobj", Rect{Vec2{0.0f, 560.0f}, Vec2{1000.0f, 160.0f}},
-                                   "Player 456 eliminated", 70, Color{1.0f, 0.3f, 0.3f, 1.0f})
-                                 .game_object();
-    eliminated.set_active(false);
+    GameObject& eliminated = loss_banner(hud, "Player 456 eliminated");
     pc.looseobj = eliminated;
 }
 

@@ -109,6 +109,25 @@ void build_result_panels(GameObject& root, LevelHud& hud, bool last_level) {
 
 }  // namespace
 
+Text& instruction_card(GameObject& parent, const std::string& name, const ui_builder::Rect& rect,
+                       const std::string& text, int size) {
+    using namespace ui_builder;
+    GameObject& card = panel(parent, name + "_card", rect, Color{0.04f, 0.05f, 0.1f, 0.82f});
+    Image* look = card.get_component<Image>();
+    look->corner_radius = 30.0f;
+    look->raycast_target = false;
+    return label(card, name, Rect{Vec2{0.0f}, rect.size - Vec2{40.0f, 20.0f}}, text, size);
+}
+
+GameObject& loss_banner(const LevelHud& hud, const std::string& text, const std::string& name) {
+    using namespace ui_builder;
+    Text& line = label(*hud.canvas, name, Rect{Vec2{0.0f, 560.0f}, Vec2{1000.0f, 160.0f}}, text, 70,
+                       Color{1.0f, 0.3f, 0.3f, 1.0f});
+    line.outline_width = 4.0f;
+    line.game_object().set_active(false);
+    return line.game_object();
+}
+
 LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
     using namespace ui_builder;
     LevelHud hud;
@@ -144,7 +163,7 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
             GameObject& tutorial = panel(root, "tutorial", full(), Color{0.05f, 0.05f, 0.1f, 0.92f});
             ui.tutorial = tutorial;
             label(tutorial, "tutorial_title", centre(0.0f, 420.0f, 1000.0f, 160.0f), o.title, 86);
-            label(tutorial, "tutorial_text", centre(0.0f, 40.0f, 980.0f, 520.0f),
+            label(tutorial, "tutorial_text", centre(0.0f, 130.0f, 980.0f, 460.0f),
                   "Drag the stick at the bottom\n(or the arrow keys) to run\non green light.\n\n"
                   "Freeze on red light,\nor the doll sees you.",
                   60);

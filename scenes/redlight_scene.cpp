@@ -237,10 +237,7 @@ void build_redlight_scene(Engine& e, const RedLightOptions& options) {
     pc.joystick = stick.add_component<Joystick>();
 
     // Shown with the lose panel.
-    GameObject& eliminated = label(*hud.canvas, "looseObj", Rect{Vec2{0.0f, 560.0f}, Vec2{1000.0f, 160.0f}},
-                                   "Player 456 eliminated", 70, Color{1.0f, 0.3f, 0.3f, 1.0f})
-                                 .game_object();
-    eliminated.set_active(false);
+    GameObject& eliminated = loss_banner(hud, "Player 456 eliminated", "looseObj");
     pc.looseObj = eliminated;
 
     build_rate_popup(*hud.canvas, *hud.winpanel, pc);

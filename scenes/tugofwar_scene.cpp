@@ -296,10 +296,7 @@ void build_tugofwar_scene(Engine& e) {
         }
     }
 
-    GameObject& fallen = label(*hud.canvas, "looseobj", Rect{Vec2{0.0f, 560.0f}, Vec2{1000.0f, 160.0f}},
-                               "Your team fell", 70, Color{1.0f, 0.3f, 0.3f, 1.0f})
-                             .game_object();
-    fallen.set_active(false);
+    GameObject& fallen = loss_banner(hud, "Your team fell");
     ctl.looseobj = fallen;
 }
 

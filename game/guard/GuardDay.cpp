@@ -9,7 +9,15 @@ namespace pp {
 
 void GuardDay::start() {
     if (Text* t = Day.get()) {
-        t->text = "Day " + std::to_string(Settings::get_int("Day") + 1);
+        const int round = Settings::get_int("Day") + 1;
+        if (day_of_three <= 0) {
+            t->text = "Day " + std::to_string(round);
+        } else {
+            t->text = "Day " + std::to_string(day_of_three) + " of 3";
+            if (round > 1) {
+                t->text += " \u00b7 round " + std::to_string(round);
+            }
+        }
     }
 }
 

@@ -64,6 +64,11 @@ void UiManager::bank_played_time(bool run_over) {
 }
 
 void UiManager::tell_result() {
+    // Once a result shows, the level's controls can do nothing more and only hide the scene.
+    const bool result = (losepanel && losepanel->active_self()) || (winpanel && winpanel->active_self());
+    if (result) {
+        set_active(gameplaypanel, false);
+    }
     if (!m_told_loss && losepanel && losepanel->active_self()) {
         m_told_loss = true;
         if (Text* line = lose_why.get()) {
