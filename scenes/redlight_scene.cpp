@@ -193,6 +193,9 @@ void build_redlight_scene(Engine& e, const RedLightOptions& options) {
     hud_options.start = LevelStart::RedLight;
     const LevelHud hud = build_level_hud(e, hud_options);
     hud.ui->bloodeefect = blood_prefab();
+    hud.ui->why_lost = [ui = Ref<UiManager>(*hud.ui)] {
+        return std::string{ui && ui->t <= 0.0f ? "Out of time" : "You moved on red light"};
+    };
 
     build_world(e);
     build_doll_object(e);

@@ -12,9 +12,16 @@ class HideWhen : public Component {
   public:
     Ref<GameObject> target;
     std::function<bool()> condition;
+    // Hides by shrinking the object to nothing and brings it back when the condition ends, leaving
+    // its active flag to the level (which may hide it for good meanwhile).
+    bool shrink = false;
 
   protected:
     void late_update() override;
+
+  private:
+    bool m_shrunk = false;
+    Vec3 m_scale{1.0f};
 };
 
 }  // namespace pp

@@ -81,6 +81,8 @@ void UiManager::tell_result() {
     }
     if (!m_told_win && winpanel && winpanel->active_self()) {
         m_told_win = true;
+        // Every win gets its effect, also where the level shows only the panel.
+        set_active(wineffet, true);
         if (Text* figures = run_figures.get()) {
             const int lost = gamemanager::getlive();
             figures->text = "Tries lost: " + std::to_string(lost) + " of 3\nRun time: " +

@@ -28,8 +28,8 @@ void WinEffect::on_enable() {
         }
     }
     m_flakes.clear();
-    const RectTransform* area = game_object().get_component<RectTransform>();
-    const Vec2 size = area ? area->size_delta : Vec2{1080.0f, 1920.0f};
+    // The reference screen: wider or taller windows only show more of the edges.
+    const Vec2 size{1080.0f, 1920.0f};
     for (std::size_t i = 0; i < confetti.size(); ++i) {
         Flake f;
         // Thrown up from a band across the top, so the screen fills from above.
