@@ -17,9 +17,9 @@
 #include "game/dalgona/Level_5_cam.h"
 #include "game/dalgona/Level_5_controller.h"
 #include "game/dalgona/Level_5_timer.h"
+#include "game/shell/HideWhen.h"
 #include "game/shell/gamemanager.h"
 #include "scenes/dalgona_candy.h"
-#include "game/shell/HideWhen.h"
 #include "scenes/level_hud.h"
 #include "scenes/rate_popup.h"
 #include "scenes/ui_builder.h"
@@ -388,7 +388,8 @@ void build_dalgona_scene(Engine& e) {
     GameObject& broken = loss_banner(hud, "The candy cracked");
     countdown.looseobj = broken;
     hud.ui->why_lost = [timer = Ref<Level_5_timer>(countdown)] {
-        return std::string{timer && timer->total_time <= 0.0f ? "Out of time" : "The needle was held too long"};
+        return std::string{timer && timer->total_time <= 0.0f ? "Out of time"
+                                                              : "The needle was held too long"};
     };
 
     build_rate_popup(*hud.canvas, *hud.winpanel, controller);

@@ -17,8 +17,8 @@
 #include "game/finalduel/endplayerctr.h"
 #include "game/finalduel/enemfight.h"
 #include "game/finalduel/instantfood.h"
-#include "game/shell/gamemanager.h"
 #include "game/shell/HideWhen.h"
+#include "game/shell/gamemanager.h"
 #include "scenes/finalduel_scene_values.h"
 #include "scenes/level_hud.h"
 #include "scenes/player_marker.h"
@@ -219,7 +219,8 @@ void build_finalduel_scene(Engine& e) {
     // The hint goes below the runner, clear of the bar over its head and above the banner's strip.
     for (GameObject* child : hud.startpanel->transform().children()) {
         if (child->name() == "tap_hint") {
-            child->get_component<RectTransform>()->set_anchored_position(Vec2{0.0f, -960.0f + k_controls_bottom + 70.0f});
+            child->get_component<RectTransform>()->set_anchored_position(
+                Vec2{0.0f, -960.0f + k_controls_bottom + 70.0f});
         }
     }
     // No countdown here: the gameplay panel holds the kick control from the start, under the start
@@ -258,8 +259,8 @@ void build_finalduel_scene(Engine& e) {
     GameObject& fight = stretch(*hud.gameplaypanel, "fightpanel");
     button(
         // Bottom right, under the fighters' feet and clear of them.
-        fight, "kicking", Rect{Vec2{-200.0f, 170.0f}, Vec2{300.0f, 300.0f}, Vec2{1.0f, 0.0f}, Vec2{1.0f, 0.0f}},
-        "KICK",
+        fight, "kicking",
+        Rect{Vec2{-200.0f, 170.0f}, Vec2{300.0f, 300.0f}, Vec2{1.0f, 0.0f}, Vec2{1.0f, 0.0f}}, "KICK",
         [ref = Ref<endplayerctr>(pc)] {
             if (ref) {
                 ref->kicking();

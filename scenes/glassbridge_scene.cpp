@@ -19,8 +19,8 @@
 #include "game/glassbridge/Level_4_Timer.h"
 #include "game/glassbridge/Level_4_Ui.h"
 #include "game/glassbridge/Level_4_cam.h"
-#include "game/shell/gamemanager.h"
 #include "game/shell/HideWhen.h"
+#include "game/shell/gamemanager.h"
 #include "scenes/level_hud.h"
 #include "scenes/player_marker.h"
 #include "scenes/ui_builder.h"
@@ -290,7 +290,8 @@ void build_glassbridge_scene(Engine& e) {
                                    "Watch the safe glass light up!", 56);
     HideWhen& watch_done = watch.game_object().add_component<HideWhen>();
     watch_done.target = *watch.game_object().transform().parent();
-    watch_done.condition = [panel = Ref<GameObject>(start_panel), play = Ref<GameObject>(*hud.gameplaypanel)] {
+    watch_done.condition = [panel = Ref<GameObject>(start_panel),
+                            play = Ref<GameObject>(*hud.gameplaypanel)] {
         return (panel && panel->active_self()) || (play && play->active_self());
     };
     auto& start_ui = start_panel.add_component<Level_4_Ui>();

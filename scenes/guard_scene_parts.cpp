@@ -137,8 +137,7 @@ Hud build_hud(Engine& e, const std::string& how_to, std::function<void()> on_sta
     return hud;
 }
 
-void wire_day(GuardDay& day, const Hud& hud, int day_of_three, bool tally,
-              const std::string& waiting_text) {
+void wire_day(GuardDay& day, const Hud& hud, int day_of_three, bool tally, const std::string& waiting_text) {
     using namespace ui_builder;
     day.Day = hud.day;
     day.SuccesMenu = hud.success_menu;

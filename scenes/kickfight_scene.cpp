@@ -204,6 +204,9 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
     hud_options.title = "Kick fight";
     hud_options.t = 65.0f;
     hud_options.start = LevelStart::KickFight;
+    // The player starts in the middle of the arena, in the screen's upper half: the title and the
+    // instructions keep below it.
+    hud_options.title_y = 60.0f;
     const LevelHud hud = build_level_hud(e, hud_options);
     hud.ui->bloodeefect = Prefab{"bloodeefect", [](Engine& en) -> GameObject& {
                                      GameObject& splash = en.create_object("bloodeefect");
@@ -211,9 +214,10 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
                                          ParticleSettings::blood();
                                      return splash;
                                  }};
-    instruction_card(*hud.startpanel, "howto", Rect{Vec2{0.0f, 150.0f}, Vec2{1000.0f, 250.0f}},
-                     "Drag the stick to run, bump a fighter,\nthen tap KICK (or Space).\nStill standing at 0? You win!",
-                     48);
+    instruction_card(
+        *hud.startpanel, "howto", Rect{Vec2{0.0f, -540.0f}, Vec2{1000.0f, 250.0f}},
+        "Drag the stick to run, bump a fighter,\nthen tap KICK (or Space).\nStill standing at 0? You win!",
+        48);
     hud.ui->why_lost = [] { return std::string{"Knocked out"}; };
 
     build_arena(e);

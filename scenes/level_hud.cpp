@@ -54,9 +54,11 @@ GameObject& build_win_effect(GameObject& root) {
         const float x = 230.0f * static_cast<float>(k - 1);
         const float y = k == 1 ? 60.0f : 20.0f;
         const Rect at = centre(x, y, 220.0f, 220.0f);
-        Text& dark = label(effect, "star_slot" + std::to_string(k), at, k_star, 200, Color{0.1f, 0.1f, 0.15f, 0.7f});
+        Text& dark =
+            label(effect, "star_slot" + std::to_string(k), at, k_star, 200, Color{0.1f, 0.1f, 0.15f, 0.7f});
         dark.outline_width = 4.0f;
-        Text& lit = label(effect, "win_star" + std::to_string(k), at, k_star, 200, Color{1.0f, 0.82f, 0.15f, 1.0f});
+        Text& lit =
+            label(effect, "win_star" + std::to_string(k), at, k_star, 200, Color{1.0f, 0.82f, 0.15f, 1.0f});
         lit.outline_width = 4.0f;
         lit.outline_color = Color{0.55f, 0.3f, 0.0f, 1.0f};
         fx.stars.push_back(lit.game_object());
@@ -64,8 +66,8 @@ GameObject& build_win_effect(GameObject& root) {
     const Color colours[] = {{1.0f, 0.2f, 0.35f, 1.0f}, {1.0f, 0.85f, 0.1f, 1.0f}, {0.2f, 0.8f, 0.3f, 1.0f},
                              {0.2f, 0.55f, 1.0f, 1.0f}, {0.85f, 0.3f, 1.0f, 1.0f}, {1.0f, 0.55f, 0.1f, 1.0f}};
     for (int k = 0; k < 60; ++k) {
-        GameObject& flake = panel(effect, "confetti" + std::to_string(k), centre(0.0f, 0.0f, 24.0f, 14.0f),
-                                  colours[k % 6]);
+        GameObject& flake =
+            panel(effect, "confetti" + std::to_string(k), centre(0.0f, 0.0f, 24.0f, 14.0f), colours[k % 6]);
         flake.get_component<Image>()->raycast_target = false;
         fx.confetti.push_back(*flake.get_component<RectTransform>());
     }
@@ -86,12 +88,12 @@ void build_result_panels(GameObject& root, LevelHud& hud, bool last_level) {
               Color{1.0f, 0.85f, 0.2f, 1.0f});
         label(win, "win_subtitle", centre(0.0f, 440.0f, 1000.0f, 90.0f), "You survived all seven games", 52);
         ui.run_figures = label(win, "run_figures", centre(0.0f, -110.0f, 900.0f, 160.0f), "", 54);
-        button(win, "nextlvl", centre(0.0f, -300.0f, 560.0f, 170.0f), "Play again", call(ui, &UiManager::nextlvl),
-               k_go);
+        button(win, "nextlvl", centre(0.0f, -300.0f, 560.0f, 170.0f), "Play again",
+               call(ui, &UiManager::nextlvl), k_go);
     } else {
         label(win, "win_title", centre(0.0f, 320.0f, 1000.0f, 200.0f), "You survived", 96);
-        button(win, "nextlvl", centre(0.0f, -250.0f, 560.0f, 170.0f), "Next level", call(ui, &UiManager::nextlvl),
-               k_go);
+        button(win, "nextlvl", centre(0.0f, -250.0f, 560.0f, 170.0f), "Next level",
+               call(ui, &UiManager::nextlvl), k_go);
     }
     win.set_active(false);
     // Over the win panel: the stars between its title and its button.
@@ -103,7 +105,8 @@ void build_result_panels(GameObject& root, LevelHud& hud, bool last_level) {
     Text& why = label(lose, "lose_why", centre(0.0f, 320.0f, 1000.0f, 240.0f), "Eliminated", 84);
     why.outline_width = 4.0f;
     ui.lose_why = why;
-    button(lose, "btn_retry", centre(0.0f, -250.0f, 560.0f, 170.0f), "Retry", call(ui, &UiManager::btn_retry));
+    button(lose, "btn_retry", centre(0.0f, -250.0f, 560.0f, 170.0f), "Retry",
+           call(ui, &UiManager::btn_retry));
     lose.set_active(false);
 }
 
@@ -154,7 +157,7 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
     GameObject& start = panel(root, "startpanel", full(), k_dim);
     hud.startpanel = &start;
     ui.startpanel = start;
-    label(start, "start_title", centre(0.0f, 420.0f, 1000.0f, 160.0f), o.title, 86);
+    label(start, "start_title", centre(0.0f, o.title_y, 1000.0f, 160.0f), o.title, 86);
     const Rect start_rect = centre(0.0f, -250.0f, 560.0f, 170.0f);
     switch (o.start) {
         case LevelStart::RedLight: {
@@ -212,8 +215,8 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
         txtpr.game_object().set_active(false);
         ui.txtpr = txtpr;
         // Tries are given back on the first level, so a loss here costs nothing.
-        Text& practice = label(play, "practice", top(0.0f, -195.0f, 640.0f, 50.0f), "Practice: losses here are free",
-                               34, Color{1.0f, 1.0f, 0.85f, 1.0f});
+        Text& practice = label(play, "practice", top(0.0f, -195.0f, 640.0f, 50.0f),
+                               "Practice: losses here are free", 34, Color{1.0f, 1.0f, 0.85f, 1.0f});
         practice.outline_width = 3.0f;
         GameObject& gauge = panel(play, "red", top(0.0f, -150.0f, 560.0f, 24.0f),
                                   signal_colour(e, Color{0.9f, 0.15f, 0.2f, 1.0f}, Signal::Stop));

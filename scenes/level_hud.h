@@ -27,6 +27,9 @@ struct LevelHudOptions {
     int level_index = 0;
     std::string title;
     float t = 65.0f;  // the countdown's starting value
+    // The start panel's title, in reference units over the screen's middle: lower where the player
+    // stands in the upper half at the start.
+    float title_y = 420.0f;
     LevelStart start = LevelStart::CountdownOnly;
     // OwnPanel: the name of the start button a level placeholder offers until the level has its own;
     // empty once the level has its own.

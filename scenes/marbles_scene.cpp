@@ -212,7 +212,8 @@ void build_marbles_hud(Engine& e, lvl5marbleinstant& spawner) {
     button(
         root, "multicoins",
         // Above the bottom banner's strip.
-        Rect{Vec2{0.0f, k_controls_bottom + 100.0f}, Vec2{520.0f, 180.0f}, Vec2{0.5f, 0.0f}, Vec2{0.5f, 0.0f}},
+        Rect{Vec2{0.0f, k_controls_bottom + 100.0f}, Vec2{520.0f, 180.0f}, Vec2{0.5f, 0.0f},
+             Vec2{0.5f, 0.0f}},
         "Throw",
         [ref] {
             if (barpwr* b = ref.get()) {

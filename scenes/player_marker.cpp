@@ -42,9 +42,10 @@ void build_player_marker(Engine& e, GameObject& player, const PlayerMarkerLook& 
         PlayerTag& follow = area.add_component<PlayerTag>();
         follow.target = player;
         follow.height = look.arrow_height + 0.55f * look.arrow_scale;
-        GameObject& tag = element(area, "you_tag", Rect{Vec2{0.0f}, Vec2{150.0f, 70.0f}, Vec2{0.5f}, Vec2{0.5f},
-                                                        Vec2{0.5f, 0.0f}});
-        Text& text = label(tag, "you_tag_text", Rect{Vec2{0.0f}, Vec2{150.0f, 70.0f}}, "YOU", 46, k_marker_colour);
+        GameObject& tag = element(
+            area, "you_tag", Rect{Vec2{0.0f}, Vec2{150.0f, 70.0f}, Vec2{0.5f}, Vec2{0.5f}, Vec2{0.5f, 0.0f}});
+        Text& text =
+            label(tag, "you_tag_text", Rect{Vec2{0.0f}, Vec2{150.0f, 70.0f}}, "YOU", 46, k_marker_colour);
         text.bold = true;
         text.outline_width = 5.0f;
         follow.tag = tag;

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "game/ads/Admob.h"
 #include "engine/storage/settings.h"
+#include "game/ads/Admob.h"
 #include "game/shell/SoundManager.h"
 #include "game/shell/gamemanager.h"
 
@@ -85,8 +85,8 @@ void UiManager::tell_result() {
         set_active(wineffet, true);
         if (Text* figures = run_figures.get()) {
             const int lost = gamemanager::getlive();
-            figures->text = "Tries lost: " + std::to_string(lost) + " of 3\nRun time: " +
-                            minutes_and_seconds(run_seconds());
+            figures->text = "Tries lost: " + std::to_string(lost) +
+                            " of 3\nRun time: " + minutes_and_seconds(run_seconds());
         }
     }
 }
