@@ -17,7 +17,6 @@
 #include "game/finalduel/endplayerctr.h"
 #include "game/finalduel/enemfight.h"
 #include "game/finalduel/instantfood.h"
-#include "game/shell/HideWhen.h"
 #include "game/shell/gamemanager.h"
 #include "scenes/finalduel_scene_values.h"
 #include "scenes/level_hud.h"
@@ -272,10 +271,6 @@ void build_finalduel_scene(Engine& e) {
         ->ellipse = true;
     fight.set_active(false);
     pc.fightpanel = fight;
-    // Once either fighter is down the kick is done with, and the one who fell stays in view.
-    HideWhen& done = fight.add_component<HideWhen>();
-    done.target = fight;
-    done.condition = [ref = Ref<endplayerctr>(pc)] { return !ref || ref->is_dead() || ref->has_won(); };
 
     GameObject& lost = loss_banner(hud, "Player 456 eliminated");
     pc.looseobj = lost;

@@ -143,6 +143,10 @@ void wire_day(GuardDay& day, const Hud& hud, int day_of_three, bool tally, const
     day.SuccesMenu = hud.success_menu;
     day.FailedMenu = hud.failed_menu;
     day.day_of_three = day_of_three;
+    // What the manager writes at its start, already before it.
+    if (hud.day) {
+        hud.day->text = "Day " + std::to_string(day_of_three) + " of 3";
+    }
     if (hud.start_title) {
         hud.start_title->text = "Guard duty: day " + std::to_string(day_of_three) + " of 3";
     }

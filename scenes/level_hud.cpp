@@ -51,14 +51,15 @@ GameObject& build_win_effect(GameObject& root) {
     WinEffect& fx = effect.add_component<WinEffect>();
     const char* k_star = "\u2605";
     for (int k = 0; k < 3; ++k) {
-        const float x = 230.0f * static_cast<float>(k - 1);
-        const float y = k == 1 ? 60.0f : 20.0f;
-        const Rect at = centre(x, y, 220.0f, 220.0f);
+        // Low between the title and the button, so the scene's doll or boss stays in view over them.
+        const float x = 200.0f * static_cast<float>(k - 1);
+        const float y = k == 1 ? -40.0f : -70.0f;
+        const Rect at = centre(x, y, 180.0f, 180.0f);
         Text& dark =
-            label(effect, "star_slot" + std::to_string(k), at, k_star, 200, Color{0.1f, 0.1f, 0.15f, 0.7f});
+            label(effect, "star_slot" + std::to_string(k), at, k_star, 170, Color{0.1f, 0.1f, 0.15f, 0.7f});
         dark.outline_width = 4.0f;
         Text& lit =
-            label(effect, "win_star" + std::to_string(k), at, k_star, 200, Color{1.0f, 0.82f, 0.15f, 1.0f});
+            label(effect, "win_star" + std::to_string(k), at, k_star, 170, Color{1.0f, 0.82f, 0.15f, 1.0f});
         lit.outline_width = 4.0f;
         lit.outline_color = Color{0.55f, 0.3f, 0.0f, 1.0f};
         fx.stars.push_back(lit.game_object());

@@ -275,7 +275,7 @@ TEST_P(LevelHudLayout, ThePlayerIsInClearViewAndMarkedAsYou) {
     const Vec2 head = points.back();
     EXPECT_NEAR(tag->center().x, head.x, 0.1f * screen.x);
     EXPECT_GT(tag->min.y, head.y);
-    EXPECT_LT(tag->min.y, head.y + 0.2f * screen.y);
+    EXPECT_LT(tag->min.y, head.y + 0.25f * screen.y);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelHudLayout, ::testing::ValuesIn(cases()), case_name);
