@@ -284,7 +284,7 @@ void build_glassbridge_scene(Engine& e) {
     // The shell's panels serve the bridge: its start panel waits, hidden, for the preview to end.
     GameObject& start_panel = *hud.startpanel;
     instruction_card(start_panel, "instructions", Rect{Vec2{0.0f, 120.0f}, Vec2{960.0f, 260.0f}},
-                     "Tap the glass that lit up on each step\n(or click it). The other one breaks!", 50);
+                     "Tap the glass that lit up, step by step\n(or click it). The other one breaks!", 48);
     // Before the preview: what to look for while it runs. Gone for good once the start panel shows.
     Text& watch = instruction_card(*hud.canvas, "watch_hint", Rect{Vec2{0.0f, -560.0f}, Vec2{900.0f, 130.0f}},
                                    "Watch the safe glass light up!", 56);

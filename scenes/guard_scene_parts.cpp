@@ -105,7 +105,7 @@ Hud build_hud(Engine& e, const std::string& how_to, std::function<void()> on_sta
     hud.remaining_window = &window;
 
     GameObject& start = panel(root, "startpanel", full(), k_dim);
-    hud.start_title = &label(start, "start_title", centre(0.0f, 420.0f, 1000.0f, 160.0f), "Guard duty", 96);
+    hud.start_title = &label(start, "start_title", centre(0.0f, 420.0f, 1040.0f, 160.0f), "Guard duty", 80);
     label(start, "start_how_to", centre(0.0f, 120.0f, 980.0f, 360.0f), how_to, 54);
     Ref<GameObject> start_ref = start;
     button(

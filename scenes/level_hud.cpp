@@ -88,7 +88,8 @@ void build_result_panels(GameObject& root, LevelHud& hud, bool last_level) {
         label(win, "win_title", centre(0.0f, 560.0f, 1000.0f, 200.0f), "Run complete!", 100,
               Color{1.0f, 0.85f, 0.2f, 1.0f});
         label(win, "win_subtitle", centre(0.0f, 440.0f, 1000.0f, 90.0f), "You survived all seven games", 52);
-        ui.run_figures = label(win, "run_figures", centre(0.0f, -110.0f, 900.0f, 160.0f), "", 54);
+        // Under the button: the stars fill the space above it.
+        ui.run_figures = label(win, "run_figures", centre(0.0f, -490.0f, 900.0f, 160.0f), "", 54);
         button(win, "nextlvl", centre(0.0f, -300.0f, 560.0f, 170.0f), "Play again",
                call(ui, &UiManager::nextlvl), k_go);
     } else {
@@ -103,7 +104,7 @@ void build_result_panels(GameObject& root, LevelHud& hud, bool last_level) {
     hud.losepanel = &lose;
     ui.losepanel = lose;
     // Says why, in a few words, under the level's own line about the player (at the top).
-    Text& why = label(lose, "lose_why", centre(0.0f, 320.0f, 1000.0f, 240.0f), "Eliminated", 84);
+    Text& why = label(lose, "lose_why", centre(0.0f, 320.0f, 1040.0f, 240.0f), "Eliminated", 72);
     why.outline_width = 4.0f;
     ui.lose_why = why;
     button(lose, "btn_retry", centre(0.0f, -250.0f, 560.0f, 170.0f), "Retry",
