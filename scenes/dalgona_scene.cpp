@@ -389,7 +389,7 @@ void build_dalgona_scene(Engine& e) {
     countdown.looseobj = broken;
     hud.ui->why_lost = [timer = Ref<Level_5_timer>(countdown)] {
         return std::string{timer && timer->total_time <= 0.0f ? "Out of time"
-                                                              : "The needle was held too long"};
+                                                              : "Held the needle too long"};
     };
 
     build_rate_popup(*hud.canvas, *hud.winpanel, controller);
