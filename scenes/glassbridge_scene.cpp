@@ -259,7 +259,8 @@ void build_glassbridge_scene(Engine& e) {
     ctr.ease = Ease::OutQuad;
 
     // The camera looks down the whole bridge for the preview, then follows from behind.
-    GameObject& cam = pose(e, "my_cam", Vec3{0.0f, 15.5f, -4.5f}, Vec3{50.0f, 0.0f, 0.0f});
+    // Far and high enough that the player on the start platform stays above the bottom banner.
+    GameObject& cam = pose(e, "my_cam", Vec3{0.0f, 19.0f, -9.0f}, Vec3{55.0f, 0.0f, 0.0f});
     cam.set_tag("MainCamera");
     auto& camera = cam.add_component<Camera>();
     camera.field_of_view = 60.0f;
