@@ -89,10 +89,10 @@ Hud build_hud(Engine& e, const std::string& how_to, std::function<void()> on_sta
     hud.scope = &scope;
 
     // Above the tally under it: the two never share a pixel.
-    hud.day = &label(root, "Day", top(0.0f, -40.0f, 760.0f, 95.0f), "Day 1", 62);
+    hud.day = &label(root, "Day", top(0.0f, -55.0f, 760.0f, 90.0f), "Day 1", 62);
     hud.day->outline_width = 3.0f;
 
-    GameObject& window = see_through(root, "RemainingWindow", top(0.0f, -150.0f, 760.0f, 200.0f),
+    GameObject& window = see_through(root, "RemainingWindow", top(0.0f, -215.0f, 760.0f, 200.0f),
                                      Color{0.45f, 0.02f, 0.06f, 0.82f});
     window.get_component<Image>()->corner_radius = 30.0f;
     label(window, "losers_caption", Rect{Vec2{-200.0f, 45.0f}, Vec2{340.0f, 70.0f}}, "Losers", 44);

@@ -3,6 +3,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/render/camera.h"
@@ -13,6 +15,9 @@
 #include "scenes/dalgona_scene.h"
 #include "scenes/finalduel_scene.h"
 #include "scenes/glassbridge_scene.h"
+#include "scenes/guard_day1_scene.h"
+#include "scenes/guard_day2_scene.h"
+#include "scenes/guard_day3_scene.h"
 #include "scenes/kickfight_scene.h"
 #include "scenes/marbles_scene.h"
 #include "scenes/redlight_scene.h"
@@ -279,6 +284,126 @@ TEST_P(LevelHudLayout, ThePlayerIsInClearViewAndMarkedAsYou) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelHudLayout, ::testing::ValuesIn(cases()), case_name);
+
+// The tug of war's camera keeps both teams of nine in the picture wherever the rope has slid to.
+class TugOfWarFraming : public ::testing::TestWithParam<ScreenCase>, public LevelGame {
+  protected:
+    TugOfWarFraming() : LevelGame(5) {
+        engine.set_screen_size(GetParam().size);
+        testing::load_alone(
+            engine, 3, "tugofwar", [](Engine& e) { build_tugofwar_scene(e); }, 2);
+        frames(2);
+    }
+    std::vector<std::string> off_screen() {
+        std::vector<std::string> out;
+        const Vec2 screen = GetParam().size;
+        for (int i = 1; i <= 9; ++i) {
+            for (const char* team : {"player", "enemy"}) {
+                const std::string name = team + std::to_string(i);
+                GameObject* g = engine.find_by_name(name);
+                const Vec3 s = Camera::main(engine)->world_to_screen_point(g->transform().position() +
+                                                                           Vec3{0.0f, 1.0f, 0.0f});
+                if (s.z <= 0.0f || s.x < 0.0f || s.x > screen.x || s.y < 0.0f || s.y > screen.y) {
+                    out.push_back(name);
+                }
+            }
+        }
+        return out;
+    }
+};
+
+TEST_P(TugOfWarFraming, BothTeamsStayInThePictureAsTheRopeSlides) {
+    EXPECT_EQ(off_screen(), std::vector<std::string>{}) << "at the start";
+    GameObject* rope = engine.find_by_name("Level_3_Conroller");
+    ASSERT_NE(rope, nullptr);
+    for (const float z : {-6.0f, 6.0f}) {
+        rope->transform().set_position(Vec3{0.0f, 0.0f, z});
+        simulate(3.0);
+        EXPECT_EQ(off_screen(), std::vector<std::string>{}) << "with the rope at z = " << z;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TugOfWarFraming,
+                         ::testing::Values(ScreenCase{"Phone540x960", {540.0f, 960.0f}},
+                                           ScreenCase{"Phone1080x1920", {1080.0f, 1920.0f}}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// The guard days' tallies: the day label, the loser window or count, the waiting line and the
+// pause button never share a pixel, on any screen.
+struct GuardCase {
+    const char* name;
+    std::function<void(Engine&)> build;
+    std::vector<const char*> tallies;
+};
+
+void PrintTo(const GuardCase& c, std::ostream* os) {
+    *os << c.name;
+}
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Finds an object under `root` by name, hidden ones too.
+GameObject* find_under(GameObject* root, const std::string& name) {
+    if (!root || root->name() == name) {
+        return root;
+    }
+    for (GameObject* child : root->transform().children()) {
+        if (GameObject* g = find_under(child, name)) {
+            return g;
+        }
+    }
+    return nullptr;
+}
+
+class GuardHudLayout : public ::testing::TestWithParam<std::tuple<GuardCase, ScreenCase>>, public LevelGame {
+  protected:
+    GuardHudLayout() : LevelGame(5) {
+        engine.set_screen_size(std::get<1>(GetParam()).size);
+        testing::load_alone(engine, 1, std::get<0>(GetParam()).name, std::get<0>(GetParam()).build);
+        frames(1);
+    }
+};
+
+TEST_P(GuardHudLayout, TheDayLabelTheTallyAndThePauseButtonKeepApart) {
+    std::vector<std::pair<std::string, UiRect>> shown;
+    std::vector<const char*> names = std::get<0>(GetParam()).tallies;
+    names.insert(names.end(), {"Day", "btn_pause"});
+    for (const char* name : names) {
+        GameObject* g = find_under(engine.find_by_name("guardcanvas"), name);
+        ASSERT_NE(g, nullptr) << name;
+        g->set_active(true);  // all at once, as after a shot when the label comes back
+        const auto r = ui_screen_rect(engine, *g);
+        ASSERT_TRUE(r.has_value()) << name;
+        shown.emplace_back(name, *r);
+    }
+    for (std::size_t a = 0; a < shown.size(); ++a) {
+        for (std::size_t b = a + 1; b < shown.size(); ++b) {
+            const UiRect& p = shown[a].second;
+            const UiRect& q = shown[b].second;
+            const bool overlap =
+                p.min.x < q.max.x && q.min.x < p.max.x && p.min.y < q.max.y && q.min.y < p.max.y;
+            EXPECT_FALSE(overlap) << shown[a].first << " and " << shown[b].first;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, GuardHudLayout,
+    ::testing::Combine(
+        ::testing::Values(
+            GuardCase{"guard_day1", [](Engine& e) { build_guard_day1_scene(e); }, {"RemainingWindow"}},
+            GuardCase{"guard_day2",
+                      [](Engine& e) { build_guard_day2_scene(e); },
+                      {"losers_left_back", "waiting_for_you"}},
+            GuardCase{"guard_day3", [](Engine& e) { build_guard_day3_scene(e); }, {"losers_left_back"}}),
+        ::testing::Values(ScreenCase{"Phone540x960", {540.0f, 960.0f}},
+                          ScreenCase{"Phone1080x1920", {1080.0f, 1920.0f}})),
+    [](const ::testing::TestParamInfo<std::tuple<GuardCase, ScreenCase>>& p) {
+        return std::string(std::get<0>(p.param).name) + "_" + std::get<1>(p.param).name;
+    });
 
 }  // namespace
 }  // namespace pp
