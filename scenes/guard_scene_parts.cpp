@@ -150,22 +150,26 @@ void wire_day(GuardDay& day, const Hud& hud, int day_of_three, bool tally, const
     if (hud.start_title) {
         hud.start_title->text = "Guard duty: day " + std::to_string(day_of_three) + " of 3";
     }
-    if (!tally) {
+    if (!tally && waiting_text.empty()) {
         return;
     }
     GameObject& root = *hud.canvas;
     LosersLeft& left = element(root, "losers_left_tally", full()).add_component<LosersLeft>();
     left.day = day;
-    GameObject& back = see_through(root, "losers_left_back", top(0.0f, -150.0f, 560.0f, 80.0f),
-                                   Color{0.45f, 0.02f, 0.06f, 0.82f});
-    back.get_component<Image>()->corner_radius = 24.0f;
-    Text& count = label(back, "LosersLeft", Rect{Vec2{0.0f}, Vec2{560.0f, 80.0f}}, "Losers left: 0", 46);
-    left.count = count;
-    left.box = back;
-    back.set_active(false);
+    if (tally) {
+        GameObject& back = see_through(root, "losers_left_back", top(0.0f, -150.0f, 560.0f, 80.0f),
+                                       Color{0.45f, 0.02f, 0.06f, 0.82f});
+        back.get_component<Image>()->corner_radius = 24.0f;
+        Text& count = label(back, "LosersLeft", Rect{Vec2{0.0f}, Vec2{560.0f, 80.0f}}, "Losers left: 0", 46);
+        left.count = count;
+        left.box = back;
+        back.set_active(false);
+    }
     if (!waiting_text.empty()) {
-        GameObject& wait = see_through(root, "waiting_for_you", top(0.0f, -245.0f, 900.0f, 70.0f),
-                                       Color{0.0f, 0.0f, 0.0f, 0.6f});
+        // Under the count, or under the first day's loser window.
+        const float y = tally ? -245.0f : -355.0f;
+        GameObject& wait =
+            see_through(root, "waiting_for_you", top(0.0f, y, 900.0f, 70.0f), Color{0.0f, 0.0f, 0.0f, 0.6f});
         wait.get_component<Image>()->corner_radius = 20.0f;
         label(wait, "waiting_text", Rect{Vec2{0.0f}, Vec2{900.0f, 70.0f}}, waiting_text, 40,
               Color{1.0f, 0.9f, 0.4f, 1.0f});

@@ -392,15 +392,17 @@ TEST_P(GuardHudLayout, TheDayLabelTheTallyAndThePauseButtonKeepApart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Days, GuardHudLayout,
-    ::testing::Combine(
-        ::testing::Values(
-            GuardCase{"guard_day1", [](Engine& e) { build_guard_day1_scene(e); }, {"RemainingWindow"}},
-            GuardCase{"guard_day2",
-                      [](Engine& e) { build_guard_day2_scene(e); },
-                      {"losers_left_back", "waiting_for_you"}},
-            GuardCase{"guard_day3", [](Engine& e) { build_guard_day3_scene(e); }, {"losers_left_back"}}),
-        ::testing::Values(ScreenCase{"Phone540x960", {540.0f, 960.0f}},
-                          ScreenCase{"Phone1080x1920", {1080.0f, 1920.0f}})),
+    ::testing::Combine(::testing::Values(GuardCase{"guard_day1",
+                                                   [](Engine& e) { build_guard_day1_scene(e); },
+                                                   {"RemainingWindow", "waiting_for_you"}},
+                                         GuardCase{"guard_day2",
+                                                   [](Engine& e) { build_guard_day2_scene(e); },
+                                                   {"losers_left_back", "waiting_for_you"}},
+                                         GuardCase{"guard_day3",
+                                                   [](Engine& e) { build_guard_day3_scene(e); },
+                                                   {"losers_left_back"}}),
+                       ::testing::Values(ScreenCase{"Phone540x960", {540.0f, 960.0f}},
+                                         ScreenCase{"Phone1080x1920", {1080.0f, 1920.0f}})),
     [](const ::testing::TestParamInfo<std::tuple<GuardCase, ScreenCase>>& p) {
         return std::string(std::get<0>(p.param).name) + "_" + std::get<1>(p.param).name;
     });
