@@ -127,7 +127,7 @@ void build_guard_day1_scene(Engine& e, const GuardDay1Options& options) {
                             if (GameManager* m = gm_ref.get())
                                 m->TapToStart();
                         });
-    wire_day(gm, hud, 1, false, "Shoot every marked loser: green waits for you");
+    wire_day(gm, hud, 1, false, "Shoot the marked: green waits for you");
     gm.LosersTotal = hud.losers_total;
     gm.RemainingLosers = hud.remaining_losers;
     gm.RemainingWindow = hud.remaining_window;
