@@ -293,8 +293,8 @@ void build_tugofwar_scene(Engine& e) {
     auto& starter = hud.startpanel->add_component<Level_3_Start>();
     starter.panel_arrow = panel_arrow;
     starter.panel_start = *hud.startpanel;
-    instruction_card(*hud.startpanel, "how_to_play", Rect{Vec2{0.0f, 150.0f}, Vec2{980.0f, 220.0f}},
-                     "Tap to keep the arrow in the green\nbox: your team pulls while it is inside.", 46);
+    instruction_card(*hud.startpanel, "how_to_play", Rect{Vec2{0.0f, 170.0f}, Vec2{980.0f, 260.0f}},
+                     "Tap to keep the arrow in the\ngreen box: your team pulls\nwhile it is inside.", 50);
     hud.ui->why_lost = [] { return std::string{"Pulled into the gap"}; };
     for (Button* b : hud.startpanel->get_components_in_children<Button>()) {
         if (b->game_object().name() == "btn_start") {
