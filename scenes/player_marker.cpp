@@ -6,7 +6,9 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/shell/HideWhen.h"
 #include "game/shell/PlayerTag.h"
+#include "game/shell/UiManager.h"
 #include "scenes/ui_builder.h"
 
 namespace pp {
@@ -35,6 +37,17 @@ void build_player_marker(Engine& e, GameObject& player, const PlayerMarkerLook& 
     arrow.transform().set_local_position(Vec3{0.0f, look.arrow_height, 0.0f});
     arrow.transform().set_local_scale(Vec3{look.arrow_scale});
     arrow.add_component<MeshRenderer>(Mesh::frustum(0.0f, 0.28f, 0.45f, 8), yellow);
+    // Once a result shows, the marker has done its work and would only sit over the panel's lines.
+    for (GameObject* part : {&ring, &arrow}) {
+        HideWhen& done = player.engine().create_object("player_marker_done").add_component<HideWhen>();
+        done.target = *part;
+        done.shrink = true;
+        done.condition = [] {
+            const UiManager* ui = UiManager::instance.get();
+            auto up = [](const Ref<GameObject>& g) { return g && g->active_in_hierarchy(); };
+            return ui && (up(ui->winpanel) || up(ui->losepanel));
+        };
+    }
 
     if (look.hud_canvas) {
         using namespace ui_builder;
