@@ -7,9 +7,13 @@
 
 namespace pp {
 
+int GuardDay::stored_day() {
+    return Settings::get_int_in("Day", 0, k_last_day);
+}
+
 void GuardDay::start() {
     if (Text* t = Day.get()) {
-        const int round = Settings::get_int("Day") + 1;
+        const int round = stored_day() + 1;
         if (day_of_three <= 0) {
             t->text = "Day " + std::to_string(round);
         } else {

@@ -24,6 +24,11 @@ void set_active(const Ref<GameObject>& object, bool active) {
 // The run's playing time before this scene, in milliseconds.
 constexpr const char* k_run_time_key = "pp.run.ms";
 
+// A run lasts less than a day; anything else stored there is not a run's time.
+int stored_run_ms() {
+    return Settings::get_int_in(k_run_time_key, 0, 24 * 60 * 60 * 1000);
+}
+
 std::string minutes_and_seconds(float seconds) {
     const int whole = static_cast<int>(std::max(0.0f, seconds));
     const int s = whole % 60;
@@ -54,11 +59,11 @@ void UiManager::start() {
 }
 
 float UiManager::run_seconds() const {
-    return static_cast<float>(Settings::get_int(k_run_time_key)) / 1000.0f + m_played;
+    return static_cast<float>(stored_run_ms()) / 1000.0f + m_played;
 }
 
 void UiManager::bank_played_time(bool run_over) {
-    const int total = Settings::get_int(k_run_time_key) + static_cast<int>(m_played * 1000.0f);
+    const int total = stored_run_ms() + static_cast<int>(m_played * 1000.0f);
     Settings::set_int(k_run_time_key, run_over ? 0 : total);
     m_played = 0.0f;
 }
