@@ -16,6 +16,7 @@
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "game/kickfight/BreathBar.h"
 #include "game/kickfight/HealthBar.h"
 #include "game/kickfight/KickButton.h"
 #include "game/kickfight/kick_sound.h"
@@ -107,6 +108,30 @@ void add_health_bar(Engine& e, GameObject& fighter, const ClipPtr& kick_thud) {
     img.set_fill_amount(1.0f);
     GameObject& fill = e.create_object("fill", &health);
     fill.add_component<MeshRenderer>(Mesh::unit_box(), flat(Color{0.2f, 0.9f, 0.2f, 1.0f}));
+}
+
+// The player's breath under its health bar, on the same camera-facing bar object.
+void add_breath_bar(Engine& e, GameObject& player, lvl2playerctr& pc) {
+    GameObject* bar = player.transform().child(1);
+    if (!bar) {
+        return;
+    }
+    auto flat = [](Color c) {
+        auto m = Material::create(c);
+        m->emission = 1.0f;
+        m->receive_fog = false;
+        return m;
+    };
+    auto& look = bar->add_component<BreathBar>();
+    GameObject& back = e.create_object("breath_back", bar);
+    back.transform().set_local_position(Vec3{0.0f, -0.19f, 0.0f});
+    back.transform().set_local_scale(Vec3{look.width + 0.08f, 0.14f, 0.02f});
+    back.add_component<MeshRenderer>(Mesh::unit_box(), flat(Color{0.1f, 0.1f, 0.12f, 1.0f}));
+    GameObject& breath = e.create_object("breath", bar);
+    breath.add_component<MeshRenderer>(Mesh::unit_box(), flat(Color{0.35f, 0.75f, 1.0f, 1.0f}));
+    look.player = pc;
+    look.back = back;
+    look.fill = breath;
 }
 
 // A fighter's body: walls and fighters stop it, nothing lifts it off the floor.
@@ -214,10 +239,10 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
                                          ParticleSettings::blood();
                                      return splash;
                                  }};
-    instruction_card(
-        *hud.startpanel, "howto", Rect{Vec2{0.0f, -540.0f}, Vec2{1000.0f, 250.0f}},
-        "Drag the stick to run, bump a fighter,\nthen tap KICK (or Space).\nStill standing at 0? You win!",
-        48);
+    instruction_card(*hud.startpanel, "howto", Rect{Vec2{0.0f, -540.0f}, Vec2{1000.0f, 280.0f}},
+                     "Drag the stick to run, bump a fighter,\nthen tap KICK (or Space). Running tires:\n"
+                     "stop to catch your breath.\nStill standing at 0? You win!",
+                     44);
     hud.ui->why_lost = [] { return std::string{"Knocked out"}; };
 
     build_arena(e);
@@ -240,6 +265,7 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
     // The player's centre stays clear of the walls.
     pc.maxX = k_half_x - 0.6f;
     pc.maxZ = k_half_z - 0.6f;
+    add_breath_bar(e, me, pc);
     // Seen from high above: a wide ring and a big arrow over the health bar, and the YOU tag.
     PlayerMarkerLook marker;
     marker.ring_radius = 0.8f;
