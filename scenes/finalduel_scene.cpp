@@ -213,7 +213,7 @@ void build_finalduel_scene(Engine& e) {
     hud_options.start = LevelStart::PlayerTap;
     const LevelHud hud = build_level_hud(e, hud_options);
     instruction_card(*hud.startpanel, "instructions", Rect{Vec2{0.0f, 200.0f}, Vec2{1000.0f, 200.0f}},
-                     "Drag left and right to eat the apples,\nthen keep tapping KICK to beat the boss!", 50);
+                     "Drag left and right to eat the apples,\nthen keep tapping KICK on the boss!", 50);
     hud.ui->why_lost = [] { return std::string{"The boss knocked you out"}; };
     // The hint goes below the runner, clear of the bar over its head and above the banner's strip.
     for (GameObject* child : hud.startpanel->transform().children()) {
@@ -236,7 +236,9 @@ void build_finalduel_scene(Engine& e) {
     pc.boss = boss;
     // After the children the level counts on: the arrow over the health bar, and the YOU tag.
     PlayerMarkerLook marker;
-    marker.arrow_height = 2.95f;
+    // The camera is close behind: a small arrow just over the bar keeps the tag near the head.
+    marker.arrow_height = 2.7f;
+    marker.arrow_scale = 0.8f;
     marker.hud_canvas = hud.gameplaypanel;
     build_player_marker(e, player, marker);
 
