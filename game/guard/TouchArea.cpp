@@ -26,6 +26,10 @@ Vec2 TouchArea::take_drag() {
                                                                      : input.mouse_position();
     const Vec2 moved = p - pointerOld;
     pointerOld = p;
+    const float height = game_object().engine().screen_size().y;
+    if (reference_height > 0.0f && height > 0.0f) {
+        return moved * (reference_height / height);
+    }
     return moved;
 }
 
