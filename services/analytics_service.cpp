@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/gated_task.h"
+#include "engine/platform/gated_task.h"
 
 namespace pp {
 

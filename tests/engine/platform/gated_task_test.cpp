@@ -1,4 +1,4 @@
-#include "engine/core/gated_task.h"
+#include "engine/platform/gated_task.h"
 
 #include <gtest/gtest.h>
 
