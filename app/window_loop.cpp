@@ -235,7 +235,7 @@ std::optional<int> WindowSession::Loop::step() {
     }
 #endif
     SDL_Event ev;
-    bool pause_moment = false;
+    [[maybe_unused]] bool pause_moment = false;
     while (s.m_window->poll(ev)) {
         events.clear();
         const PlatformAction action = translator.translate(ev, events);
@@ -273,11 +273,13 @@ std::optional<int> WindowSession::Loop::step() {
     if (!fixed_steps) {
         dt = std::min(std::chrono::duration<double>(top - last).count(), k_max_frame);
     }
+#ifdef __EMSCRIPTEN__
     // A browser runs no frames behind a hidden tab, so its pause and resume arrive together when
     // the tab is back: the time away is not game time.
     if (pause_moment && !fixed_steps) {
         dt = std::min(dt, fixed_dt);
     }
+#endif
     last = top;
     if (screenshot && engine.unscaled_time() + k_time_epsilon >= o.screenshot_at) {
 #ifdef __EMSCRIPTEN__
