@@ -140,6 +140,9 @@ struct WindowSession::Loop {
     // script, a measurement) gets the pause moments too but keeps going, so it always ends.
     const bool hold_when_paused;
     const double fixed_dt;
+    // Pictures, and in a browser scripted runs, step the fixed frame time: they must give the
+    // same run as the headless one whatever the machine's speed.
+    const bool fixed_steps;
     SdlInputTranslator translator;
     std::vector<InputEvent> events;
     std::string error;
@@ -163,6 +166,11 @@ WindowSession::Loop::Loop(WindowSession& session, Engine& e, const Options& opti
       screenshot(!options.screenshot.empty()),
       hold_when_paused(!screenshot && !options.seconds_given),
       fixed_dt(1.0 / static_cast<double>(options.fps)),
+#ifdef __EMSCRIPTEN__
+      fixed_steps(screenshot || sp != nullptr),
+#else
+      fixed_steps(screenshot),
+#endif
       renderer(e.system<RenderSystem>()),
       resolution(DynamicResolution::floor_for(session.m_window->drawable_size()), 1e3 / 60.0) {
     // A picture is taken at the full size unless a scale is asked for: it must not depend on
@@ -240,7 +248,7 @@ std::optional<int> WindowSession::Loop::step() {
     }
 
     double dt = fixed_dt;
-    if (!screenshot) {
+    if (!fixed_steps) {
         dt = std::min(std::chrono::duration<double>(top - last).count(), k_max_frame);
     }
     last = top;

@@ -3,10 +3,12 @@
 # (by default ../shared/web-deps beside the project), checks each against SHA256SUMS, and builds
 # each once into a cache outside the tree keyed by its checksum. Only this recipe lives here.
 
+# The folder is remembered, so a rebuild that configures again finds it without the variable.
 if(DEFINED ENV{PP_WEB_DEPS})
-  set(PP_WEB_DEPS "$ENV{PP_WEB_DEPS}")
-else()
-  get_filename_component(PP_WEB_DEPS "${PROJECT_SOURCE_DIR}/../shared/web-deps" ABSOLUTE)
+  set(PP_WEB_DEPS "$ENV{PP_WEB_DEPS}" CACHE PATH "Folder of the browser build's source archives" FORCE)
+elseif(NOT PP_WEB_DEPS)
+  get_filename_component(pp_default_deps "${PROJECT_SOURCE_DIR}/../shared/web-deps" ABSOLUTE)
+  set(PP_WEB_DEPS "${pp_default_deps}" CACHE PATH "Folder of the browser build's source archives")
 endif()
 if(DEFINED ENV{XDG_CACHE_HOME})
   set(pp_web_cache "$ENV{XDG_CACHE_HOME}/playground-peril/web-deps")
@@ -92,8 +94,10 @@ pp_web_dep(pp_web_sdl2 SDL2-2.26.5.tar.gz CMAKE -DSDL_SHARED=OFF -DSDL_STATIC=ON
 pp_web_dep(pp_web_freetype freetype-2.12.1.tar.gz CMAKE -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON
            -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
 pp_web_dep(pp_web_ttf SDL2_ttf-2.20.1.tar.gz CMAKE -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
-           -DSDL2TTF_SAMPLES=OFF "-DCMAKE_PREFIX_PATH=${pp_web_sdl2};${pp_web_freetype}"
-           "-DCMAKE_FIND_ROOT_PATH=${pp_web_sdl2};${pp_web_freetype}")
+           -DSDL2TTF_SAMPLES=OFF "-DSDL2_DIR=${pp_web_sdl2}/lib/cmake/SDL2"
+           "-DFREETYPE_LIBRARY=${pp_web_freetype}/lib/libfreetype.a"
+           "-DFREETYPE_INCLUDE_DIR_ft2build=${pp_web_freetype}/include/freetype2"
+           "-DFREETYPE_INCLUDE_DIR_freetype2=${pp_web_freetype}/include/freetype2")
 pp_web_dep(pp_web_bullet bullet3-3.24.tar.gz CMAKE -DBUILD_DEMOS=OFF -DBUILD_EXTRAS=OFF
            -DBUILD_UNIT_TESTS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF
            -DBUILD_BULLET2_DEMOS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF -DINSTALL_LIBS=ON

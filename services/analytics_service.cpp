@@ -53,6 +53,10 @@ struct DependencyCheck::State {
     bool cancelled = false;
     bool has_continuation = false;
     bool continuation_done = false;
+#ifdef __EMSCRIPTEN__
+    // A browser page has no worker threads: the continuation waits here and runs at the answer.
+    std::function<void(DependencyStatus)> then;
+#endif
 };
 
 DependencyCheck& DependencyCheck::operator=(DependencyCheck&& other) noexcept {
@@ -76,6 +80,19 @@ void DependencyCheck::continue_with(std::function<void(DependencyStatus)> then) 
     if (!m_state || m_worker.joinable()) {
         return;
     }
+#ifdef __EMSCRIPTEN__
+    std::unique_lock lock(m_state->mutex);
+    m_state->has_continuation = true;
+    if (!m_state->answer) {
+        m_state->then = std::move(then);
+        return;
+    }
+    const DependencyStatus status = *m_state->answer;
+    lock.unlock();
+    then(status);
+    lock.lock();
+    m_state->continuation_done = true;
+#else
     {
         std::lock_guard lock(m_state->mutex);
         m_state->has_continuation = true;
@@ -92,6 +109,7 @@ void DependencyCheck::continue_with(std::function<void(DependencyStatus)> then) 
         state->continuation_done = true;
         state->changed.notify_all();
     });
+#endif
 }
 
 void DependencyCheck::cancel() {
@@ -189,9 +207,20 @@ void AnalyticsService::frame_update(float /*dt*/) {
             continue;
         }
         state->answer = m_answer;
+#ifdef __EMSCRIPTEN__
+        if (state->then) {
+            auto then = std::move(state->then);
+            state->then = nullptr;
+            lock.unlock();
+            then(m_answer);
+            lock.lock();
+            state->continuation_done = true;
+        }
+#else
         state->changed.notify_all();
         // The continuation runs on its worker; the frame goes on once it is done.
         state->changed.wait(lock, [&] { return !state->has_continuation || state->continuation_done; });
+#endif
     }
 }
 

@@ -51,7 +51,7 @@ bool parse_finite_double(std::string_view text, double& out) {
 
 std::string shortest_text(float value) {
     if (std::isnan(value)) {
-        return "nan";
+        return std::signbit(value) ? "-nan" : "nan";
     }
     if (std::isinf(value)) {
         return value < 0.0f ? "-inf" : "inf";
@@ -86,13 +86,17 @@ std::string shortest_text(float value) {
     if (n > 1) {
         scientific += "." + mantissa.substr(1);
     }
-    char exp_text[8];
+    char exp_text[16];
     std::snprintf(exp_text, sizeof exp_text, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     scientific += exp_text;
 
     std::string fixed;
     if (exponent >= n - 1) {
-        fixed = mantissa + std::string(static_cast<std::size_t>(exponent - (n - 1)), '0');
+        // A whole number shows all its digits exactly, as from_chars's counterpart writes it
+        // (the same length as the shortest digits padded with zeros).
+        char whole[48];
+        std::snprintf(whole, sizeof whole, "%.0f", v);
+        fixed = whole;
     } else if (exponent >= 0) {
         fixed = mantissa.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
                 mantissa.substr(static_cast<std::size_t>(exponent + 1));

@@ -1,11 +1,10 @@
 #include "engine/platform/window.h"
 
+#include "engine/render/gl/gl_api.h"
+
 #ifdef __EMSCRIPTEN__
-#include <GLES3/gl3.h>
 #include <emscripten/em_asm.h>
 #include <emscripten/html5.h>
-#else
-#include <epoxy/gl.h>
 #endif
 
 #include <SDL.h>
@@ -76,10 +75,15 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
         return nullptr;
     }
 #endif
+#ifdef __EMSCRIPTEN__
+    // The browser shows a picture per animation frame, which is its display's rate.
+    w->m_vsync = true;
+#else
     w->m_vsync = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!o.vsync) {
         SDL_GL_SetSwapInterval(0);
     }
+#endif
     if (const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
         w->m_renderer = r;
     }
