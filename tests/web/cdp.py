@@ -90,9 +90,9 @@ class SiteServer:
 class Browser:
     """One headless Chromium with a fresh profile, driven over its DevTools socket."""
 
-    def __init__(self, chromium=None, extra_args=()):
+    def __init__(self, chromium=None, extra_args=(), wrapper=()):
         self.profile = tempfile.mkdtemp(prefix="pp-chromium-")
-        args = [
+        args = list(wrapper) + [
             chromium or find_chromium(),
             "--headless=new",
             "--use-gl=angle",

@@ -1,6 +1,7 @@
 """A whole level through the page's address: the scripted run wins with the same game events as
 the native headless run, and the level it leads on to is the one a reload comes back to."""
 
+import time
 import unittest
 
 import common
@@ -26,7 +27,9 @@ class RedLight(common.BrowserTest):
         self.assertTrue(any(e.endswith("# sound win 1.00") for e in web), "the level was not won")
         self.assert_no_errors()
 
-        # Next level stored the new level; a fresh start goes to it after the boot.
+        # Next level stored the new level; a fresh start goes to it after the boot. (The copy to
+        # IndexedDB follows the store's write by a moment.)
+        time.sleep(2.0)
         self.page.navigate(self.server.url("index.html?trace=1&seed=3"))
         self.page.wait_console("# scene 0 boot", 60)
         self.page.wait_console("# scene 2 kickfight", 60)
