@@ -11,7 +11,6 @@ Targets: site <= 6 MB gzipped, first frame <= 2 s, p99 <= 16.7 ms where the desk
 import argparse
 import gzip
 import os
-import resource
 import subprocess
 import sys
 import tempfile
@@ -56,6 +55,24 @@ def site_size(site):
     return served, zipped
 
 
+def idlest_cores(n=2, seconds=1.0):
+    """The n cores that were idlest over a moment, as taskset wants them ("3,7")."""
+    def sample():
+        cores = {}
+        with open("/proc/stat") as f:
+            for line in f:
+                parts = line.split()
+                if parts[0].startswith("cpu") and parts[0] != "cpu":
+                    values = [int(v) for v in parts[1:]]
+                    cores[int(parts[0][3:])] = (values[3] + values[4], sum(values))
+        return cores
+    a = sample()
+    time.sleep(seconds)
+    b = sample()
+    idle = {c: (b[c][0] - a[c][0]) / max(1, b[c][1] - a[c][1]) for c in a if c in b}
+    return ",".join(str(c) for c in sorted(sorted(idle, key=idle.get, reverse=True)[:n]))
+
+
 def pin(cores):
     return ["taskset", "-c", cores] if cores else []
 
@@ -66,11 +83,15 @@ def desktop_run(binary, cores, scene, seconds):
     data = tempfile.mkdtemp(prefix="pp-bench-")
     times = os.path.join(data, "frames.txt")
     env = dict(os.environ, ALSOFT_DRIVERS="null")
-    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-    subprocess.run(pin(cores) + [binary, "--scene", scene, "--seed", "7", "--data", data, "--size", "540x960",
-                                 "--seconds", str(seconds), "--frame-times", times],
-                   check=True, env=env, capture_output=True)
-    peak = max(before, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss) * 1024
+    run = subprocess.Popen(pin(cores) + [binary, "--scene", scene, "--seed", "7", "--data", data, "--size",
+                                         "540x960", "--seconds", str(seconds), "--frame-times", times],
+                           env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # This child's own peak (taskset execs the game in its place), not the largest child's so far.
+    _, status, usage = os.wait4(run.pid, 0)
+    run.returncode = os.waitstatus_to_exitcode(status)
+    if run.returncode != 0:
+        raise SystemExit(f"the desktop run of {scene} failed with {run.returncode}")
+    peak = usage.ru_maxrss * 1024
     with open(times) as f:
         rows = [line.split() for line in f.read().splitlines()[1:]]
     intervals = [float(r[0]) for r in rows[2:]]  # the first frames include the start-up
@@ -111,11 +132,15 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--site", default=os.path.join(SOURCE, "build", "web", "site"))
     ap.add_argument("--binary", default=os.path.join(SOURCE, "build", "default", "app", "playground-peril"))
-    ap.add_argument("--cores", default="2,3", help="the two cores to pin both builds to ('' for none)")
+    ap.add_argument("--cores", default="idlest",
+                    help="the two cores to pin both builds to, A,B (default: the idlest two; '' for none)")
     ap.add_argument("--seconds", type=float, default=10.0)
     ap.add_argument("--scenes", default="boot,redlight,guard_day3")
     a = ap.parse_args()
 
+    if a.cores == "idlest":
+        a.cores = idlest_cores()
+    print(f"cores {a.cores or 'all'}; load average {os.getloadavg()[0]:.1f} over {os.cpu_count()} cores")
     served, zipped = site_size(a.site)
     print(f"site {a.site}: {served / 1e6:.2f} MB served, {zipped / 1e6:.2f} MB gzipped (target <= 6 MB)")
     server = cdp.SiteServer(a.site)
