@@ -34,6 +34,7 @@ def find_chromium():
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    overlays = {}  # address prefix -> folder, served beside the site
     extensions_map = {
         **http.server.SimpleHTTPRequestHandler.extensions_map,
         ".wasm": "application/wasm",
@@ -41,6 +42,15 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
         ".data": "application/octet-stream",
         ".txt": "text/plain",
     }
+
+    def translate_path(self, path):
+        clean = path.split("?", 1)[0].split("#", 1)[0]
+        for prefix, folder in self.overlays.items():
+            if clean.startswith(prefix):
+                rest = clean[len(prefix):]
+                parts = [p for p in rest.split("/") if p and p not in (".", "..")]
+                return os.path.join(folder, *parts)
+        return super().translate_path(path)
 
     def end_headers(self):
         # Every load fetches the build as it is now.
@@ -59,10 +69,11 @@ class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 class SiteServer:
     """Serves `root` on 127.0.0.1 at a free port; `url(path)` gives an address on it."""
 
-    def __init__(self, root):
-        if not os.path.isdir(root):
+    def __init__(self, root, overlays=None):
+        if not os.path.isfile(os.path.join(root, "index.html")):
             raise DriverError(f"no site at {root}: build it first (cmake --build --preset web)")
-        handler = functools.partial(_QuietHandler, directory=root)
+        handler_class = type("Handler", (_QuietHandler,), {"overlays": dict(overlays or {})})
+        handler = functools.partial(handler_class, directory=root)
         self.httpd = _Server(("127.0.0.1", 0), handler)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
@@ -79,9 +90,9 @@ class SiteServer:
 class Browser:
     """One headless Chromium with a fresh profile, driven over its DevTools socket."""
 
-    def __init__(self, chromium=None, extra_args=()):
+    def __init__(self, chromium=None, extra_args=(), wrapper=()):
         self.profile = tempfile.mkdtemp(prefix="pp-chromium-")
-        args = [
+        args = list(wrapper) + [
             chromium or find_chromium(),
             "--headless=new",
             "--use-gl=angle",
@@ -247,15 +258,16 @@ class Page:
     def wait_for(self, predicate, timeout=60, what="the page"):
         """Waits until predicate() holds (checked on every event and every 50 ms)."""
         deadline = time.monotonic() + timeout
-        with self._cond:
-            while True:
-                value = predicate()
-                if value:
-                    return value
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    raise DriverError(f"timed out after {timeout} s waiting for {what}; console: "
-                                      + repr(self.console[-10:]) + "; exceptions: " + repr(self.exceptions[-3:]))
+        while True:
+            # Not under the lock: a predicate may ask the page, whose answer the reader brings.
+            value = predicate()
+            if value:
+                return value
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise DriverError(f"timed out after {timeout} s waiting for {what}; console: "
+                                  + repr(self.console[-10:]) + "; exceptions: " + repr(self.exceptions[-3:]))
+            with self._cond:
                 self._cond.wait(min(left, 0.05))
 
     def wait_console(self, pattern, timeout=60, start=0):
