@@ -305,6 +305,10 @@ void build_sounds(Engine& e) {
     crack.clip = CandySounds::crack_clip();
     crack.play_on_awake = false;
     sounds.crack = crack;
+    auto& warn = sounds_object.add_component<AudioSource>();
+    warn.clip = CandySounds::warn_clip();
+    warn.play_on_awake = false;
+    sounds.warn = warn;
 }
 
 }  // namespace

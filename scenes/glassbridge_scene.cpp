@@ -133,12 +133,16 @@ void build_world(Engine& e) {
 
     // The platforms at both ends, on pillars that vanish into the drop.
     const Color stone{0.93f, 0.55f, 0.66f, 1.0f};
-    world_box(e, "start_platform", Vec3{0.0f, -0.5f, -3.0f}, Vec3{5.0f, 1.0f, 8.0f}, stone);
+    // They are solid: a player out of time on a platform stays on it, only the glass gives way.
+    world_box(e, "start_platform", Vec3{0.0f, -0.5f, -3.0f}, Vec3{5.0f, 1.0f, 8.0f}, stone)
+        .add_component<BoxCollider>();
     const float finish_front = step_z(k_pairs - 1) + k_panel_size * 0.5f + 0.5f;
-    world_box(e, "finish_platform", Vec3{0.0f, -0.5f, finish_front + 4.0f}, Vec3{5.0f, 1.0f, 8.0f}, stone);
+    world_box(e, "finish_platform", Vec3{0.0f, -0.5f, finish_front + 4.0f}, Vec3{5.0f, 1.0f, 8.0f}, stone)
+        .add_component<BoxCollider>();
     for (const float z : {-3.0f, finish_front + 4.0f}) {
         world_box(e, "pillar", Vec3{0.0f, -31.0f, z}, Vec3{2.2f, 60.0f, 2.2f},
-                  Color{0.24f, 0.15f, 0.26f, 1.0f});
+                  Color{0.24f, 0.15f, 0.26f, 1.0f})
+            .add_component<BoxCollider>();
     }
     world_box(e, "finish_stripe", Vec3{0.0f, 0.01f, finish_front + 0.3f}, Vec3{5.0f, 0.02f, 0.3f},
               Color{1.0f, 1.0f, 1.0f, 1.0f});
@@ -251,6 +255,10 @@ void build_glassbridge_scene(Engine& e) {
     CharacterLook me = CharacterLook::contestant(456);
     me.top = me.bottom = Color{0.1f, 0.55f, 0.45f, 1.0f};
     build_character(e, player, me);
+    // Feet on the collider's bottom: the platforms hold the player, a broken panel does not.
+    auto& feet = player.add_component<BoxCollider>();
+    feet.set_size(Vec3{0.5f, 1.7f, 0.4f});
+    feet.set_center(Vec3{0.0f, 0.85f, 0.0f});
     auto& ctr = player.add_component<Level_4_Controller>();
     ctr.list_glasses = bridge.glasses;
     ctr.glass_layer = LayerMask::layer(k_glass_layer);

@@ -244,14 +244,16 @@ void build_tugofwar_scene(Engine& e) {
     hud_options.title = "Tug of war";
     hud_options.start = LevelStart::OwnPanel;
     hud_options.start_button = "btn_start";
+    hud_options.t = 90.0f;
     const LevelHud hud = build_level_hud(e, hud_options);
 
     build_world(e);
 
     GameObject& assembly = e.create_object("Level_3_Conroller");
     auto& ctl = assembly.add_component<Level_3_Conroller>();
-    ctl.rope_back_speed = 0.2f;
-    ctl.rope_forward_speed = 0.3f;
+    // A team in the zone a little under half the time holds its ground, and 90 s settle any contest.
+    ctl.rope_back_speed = 0.3f;
+    ctl.rope_forward_speed = 0.25f;
     ctl.max_dist_rope_player = -6.0f;
     ctl.max_dist_rope_enemy = 6.0f;
     ctl.players = build_team(e, assembly, -1);

@@ -5,6 +5,7 @@
 #include "engine/core/number_text.h"
 
 #include "game/glassbridge/Level_4_Controller.h"
+#include "game/shell/count_down.h"
 
 namespace pp {
 
@@ -32,13 +33,8 @@ void Level_4_Timer::update() {
     if (!active) {
         return;
     }
-    // The count follows a frame after the timer is full, and that frame's time is dropped.
-    if (timer >= max_time) {
-        total_time -= 1.0f;
+    if (count_down(timer, max_time, total_time, Time::delta_time())) {
         show_time();
-        timer = 0.0f;
-    } else {
-        timer += Time::delta_time();
     }
     if (total_time <= 0.0f) {
         total_time = 0.0f;

@@ -18,11 +18,21 @@ void GuardDay::start() {
 }
 
 void GuardDay::count_hit(bool loser) {
+    if (over()) {
+        return;
+    }
     if (loser) {
         --LosersCount;
     } else {
         Failed = true;
         Debug::log("Failed");
+    }
+}
+
+void GuardDay::end_day() {
+    if (!m_ending) {
+        m_ending = true;
+        start_coroutine(ShowMenu());
     }
 }
 

@@ -27,7 +27,8 @@ class GuardDay : public Component {
     static int stored_day();
 
     bool over() const { return Succes || Failed; }
-    // A shot hit a character of the day: a loser counts down, anyone else fails the day.
+    // A shot hit a character of the day: a loser counts down, anyone else fails the day. Once the
+    // day is over a hit changes nothing.
     void count_hit(bool loser);
 
   protected:
@@ -35,6 +36,11 @@ class GuardDay : public Component {
     void start() override;
     // 1.5 s, then the failure panel if the day failed, else the success panel.
     Routine ShowMenu();
+    // Starts ShowMenu the first time it is called, and never again: a day ends once.
+    void end_day();
+
+  private:
+    bool m_ending = false;
 };
 
 // Hides every body of a character but one drawn at random.

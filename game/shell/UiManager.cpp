@@ -37,7 +37,7 @@ void UiManager::awake() {
 
 void UiManager::start() {
     const int level = gamemanager::getLevel();
-    Debug::log(std::to_string(level));
+    Debug::log("stored level " + std::to_string(level));
     if (Text* label = LevelText.get()) {
         label->text = "Level " + std::to_string(level + 1);
     }
