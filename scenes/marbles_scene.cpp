@@ -216,7 +216,10 @@ void build_marbles_hud(Engine& e, lvl5marbleinstant& spawner) {
     Ref<barpwr> ref = bar;
     button(
         root, "multicoins",
-        Rect{Vec2{0.0f, 230.0f}, Vec2{520.0f, 180.0f}, Vec2{0.5f, 0.0f}, Vec2{0.5f, 0.0f}}, "Throw",
+        // Above the bottom banner's strip.
+        Rect{Vec2{0.0f, k_controls_bottom + 100.0f}, Vec2{520.0f, 180.0f}, Vec2{0.5f, 0.0f},
+             Vec2{0.5f, 0.0f}},
+        "Throw",
         [ref] {
             if (barpwr* b = ref.get()) {
                 b->multicoins();
@@ -251,8 +254,11 @@ void build_marbles_scene(Engine& e) {
     hud_options.title = "Marbles";
     hud_options.start = LevelStart::CountdownOnly;
     const LevelHud hud = build_level_hud(e, hud_options);
-    label(*hud.startpanel, "start_hint", Rect{Vec2{0.0f, 150.0f}, Vec2{1000.0f, 200.0f}},
-          "Tap Throw while the marker is on\nthe bright line in the green band.", 60);
+    instruction_card(*hud.startpanel, "start_hint", Rect{Vec2{0.0f, 150.0f}, Vec2{1000.0f, 200.0f}},
+                     "Tap Throw (or Space) while the marker\nis on the bright line in the green band.", 46);
+    hud.ui->why_lost = [ui = Ref<UiManager>(*hud.ui)] {
+        return std::string{ui && ui->t <= 0.0f ? "Out of time" : "Out of marbles"};
+    };
 }
 
 }  // namespace pp

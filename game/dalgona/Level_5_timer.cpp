@@ -4,6 +4,7 @@
 #include "game/dalgona/Level_5_cam.h"
 #include "game/dalgona/Level_5_controller.h"
 #include "game/dalgona/set_shown.h"
+#include "game/shell/SoundManager.h"
 #include "game/shell/count_down.h"
 
 namespace pp {
@@ -62,6 +63,8 @@ Routine Level_5_timer::show_lose_panel() {
         cam->lose_move();
     }
     co_await wait_seconds(3.5f);
+    // A time-out is a loss like a broken candy: it sounds like one.
+    SoundManager::play_sound("lose");
     set_shown(lose_panel, true);
     set_shown(InGame_panel, false);
     if (Level_5_controller* controller = control_script.get()) {

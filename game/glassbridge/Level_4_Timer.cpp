@@ -5,6 +5,7 @@
 #include "engine/core/number_text.h"
 
 #include "game/glassbridge/Level_4_Controller.h"
+#include "game/shell/SoundManager.h"
 #include "game/shell/count_down.h"
 
 namespace pp {
@@ -50,6 +51,8 @@ Routine Level_4_Timer::show_lose_panel() {
         controller->break_all_glasses_and_player_fall_timeOut();
     }
     co_await wait_seconds(3.5f);
+    // A time-out is a loss like a fall: it sounds like one.
+    SoundManager::play_sound("lose");
     if (GameObject* g = lose_panel.get()) {
         g->set_active(true);
     }

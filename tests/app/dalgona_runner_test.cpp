@@ -110,7 +110,8 @@ TEST(DalgonaRunner, DoingNothingRunsOutOfTimeOnEverySeed) {
         EXPECT_GT(out, 42.45) << "seed " << seed;
         EXPECT_LT(out, 42.6) << "seed " << seed;
         EXPECT_LT(r.trace_time("you won"), 0.0) << "seed " << seed;
-        EXPECT_LT(r.trace_time("# sound lose 1.00"), 0.0) << "seed " << seed;
+        // The loss sounds when its panel shows, 3.5 s after the count ran out.
+        EXPECT_NEAR(r.trace_time("# sound lose 1.00"), out + 3.5, 0.05) << "seed " << seed;
     }
 }
 

@@ -148,7 +148,8 @@ TEST_F(GlassBridgeSeeds, APlayerWhoDoesNothingAfterStartTimesOutWithoutASound) {
         EXPECT_LT(o.timed_out - k_start, 30.1) << "seed " << seed;
         EXPECT_LT(o.won, 0.0) << "seed " << seed;
         EXPECT_LT(o.fell, 0.0) << "seed " << seed;
-        EXPECT_LT(r.trace_time("# sound lose 1.00"), 0.0) << "seed " << seed;
+        // The loss sounds when its panel shows, 3.5 s after the count ran out; no glass broke under anyone.
+        EXPECT_NEAR(r.trace_time("# sound lose 1.00"), o.timed_out + 3.5, 0.05) << "seed " << seed;
         EXPECT_LT(r.trace_time("# sound hit2 1.00"), 0.0) << "seed " << seed;
     }
 }

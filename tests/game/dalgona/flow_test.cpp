@@ -118,7 +118,7 @@ TEST_F(DalgonaTest, AStartingCountOfZeroEndsTheLevelInTheFirstFrameAfterStart) {
     EXPECT_FALSE(countdown().active);
 }
 
-TEST_F(DalgonaTest, ATimeOutTurnsToTheEnemyAtOnceAndShowsBothLosePanelsSilentlyLater) {
+TEST_F(DalgonaTest, ATimeOutTurnsToTheEnemyAtOnceAndShowsBothLosePanelsWithTheLoseSoundLater) {
     open_box(1);
     countdown().total_time = 2.0f;
     press("btn_start_game");
@@ -136,7 +136,10 @@ TEST_F(DalgonaTest, ATimeOutTurnsToTheEnemyAtOnceAndShowsBothLosePanelsSilentlyL
     EXPECT_NEAR(engine.time() - out, 3.5, 0.03);
     EXPECT_FALSE(shown(timer_panel()));
     simulate(1.0);
-    EXPECT_TRUE(starts("lose").empty());
+    // A time-out sounds like any other loss, once, with its panel.
+    const auto lose = starts("lose");
+    ASSERT_EQ(lose.size(), 1u);
+    EXPECT_NEAR(lose[0].time - out, 3.5, 0.03);
     EXPECT_TRUE(starts("win").empty());
     // The camera ends on the enemy figure, which draws its pistol.
     Level_5_cam& cam = *engine.find_object_of_type<Level_5_cam>();

@@ -104,7 +104,7 @@ TEST_F(TimeOut, CountsAreASecondApartAndTheStartingValueWaitsForTheButton) {
     }
 }
 
-TEST_F(TimeOut, ShattersEveryPanelAndDropsThePlayerWithoutASound) {
+TEST_F(TimeOut, ShattersEveryPanelDropsThePlayerAndSoundsTheLossWithItsPanel) {
     start_with(3.0f);
     cross_step();
     ASSERT_TRUE(run_until([&] { return !countdown().active; }, 4.0));
@@ -121,7 +121,8 @@ TEST_F(TimeOut, ShattersEveryPanelAndDropsThePlayerWithoutASound) {
     ASSERT_TRUE(run_until([&] { return shown(ctr().lose_panel); }, 2.0));
     EXPECT_NEAR(engine.unscaled_time() - out, 3.5, 0.05);
     EXPECT_FALSE(shown(ctr().InGame_Panel));
-    EXPECT_EQ(plays("lose"), 0);
+    // No glass broke under the player: only the loss sounds, once, as its panel shows.
+    EXPECT_EQ(plays("lose"), 1);
     EXPECT_EQ(plays("hit2"), 0);
     EXPECT_EQ(plays("win"), 0);
 }

@@ -203,12 +203,12 @@ TEST_F(GuardDay1Test, TheFinishLine) {
     EXPECT_FALSE(gm().Succes);
 }
 
-TEST_F(GuardDay1Test, TheDayLabelShowsTheStoredDayPlusOne) {
-    EXPECT_EQ(gm().Day->text, "Day 1");
+TEST_F(GuardDay1Test, TheDayLabelNamesTheDayOfThreeAndTheRoundIsTheStoredDayPlusOne) {
+    EXPECT_EQ(gm().Day->text, "Day 1 of 3");
     engine.settings().set_int("Day", 4);
     engine.load_scene_now(1);
     frames(1);
-    EXPECT_EQ(gm().Day->text, "Day 5");
+    EXPECT_EQ(gm().Day->text, "Day 1 of 3 \u00b7 round 5");
 }
 
 // The day is won when the crowd is empty and nobody is a racer any more; the panel comes 1.5 s
