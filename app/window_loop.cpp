@@ -101,8 +101,28 @@ std::unique_ptr<WindowSession> WindowSession::open(const Options& o, std::string
     return s;
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// Called as the browser reports the tab hidden, while no frame runs: the sound stops then,
+// not when the tab comes back and the frame loop hears of it.
+int silence_hidden_tab(void* device, SDL_Event* ev) {
+    if (ev->type == SDL_WINDOWEVENT && ev->window.event == SDL_WINDOWEVENT_HIDDEN) {
+        static_cast<OpenAlAudioDevice*>(device)->set_paused(true);
+    }
+    return 1;
+}
+
+}  // namespace
+#endif
+
 void WindowSession::attach(Engine& engine) {
     engine.set_audio(make_window_audio(engine.log(), &m_openal));
+#ifdef __EMSCRIPTEN__
+    if (m_openal) {
+        SDL_AddEventWatch(silence_hidden_tab, m_openal);
+    }
+#endif
     engine.set_screen_size(m_window->drawable_size());
     engine.system<UiRenderer>();
     Url::set_opener(sdl_open_url);
@@ -215,6 +235,7 @@ std::optional<int> WindowSession::Loop::step() {
     }
 #endif
     SDL_Event ev;
+    [[maybe_unused]] bool pause_moment = false;
     while (s.m_window->poll(ev)) {
         events.clear();
         const PlatformAction action = translator.translate(ev, events);
@@ -230,6 +251,7 @@ std::optional<int> WindowSession::Loop::step() {
         if ((action == PlatformAction::Pause || action == PlatformAction::Resume) &&
             paused != (action == PlatformAction::Pause)) {
             paused = action == PlatformAction::Pause;
+            pause_moment = true;
             if (s.m_openal) {
                 s.m_openal->set_paused(paused);
             }
@@ -251,6 +273,13 @@ std::optional<int> WindowSession::Loop::step() {
     if (!fixed_steps) {
         dt = std::min(std::chrono::duration<double>(top - last).count(), k_max_frame);
     }
+#ifdef __EMSCRIPTEN__
+    // A browser runs no frames behind a hidden tab, so its pause and resume arrive together when
+    // the tab is back: the time away is not game time.
+    if (pause_moment && !fixed_steps) {
+        dt = std::min(dt, fixed_dt);
+    }
+#endif
     last = top;
     if (screenshot && engine.unscaled_time() + k_time_epsilon >= o.screenshot_at) {
 #ifdef __EMSCRIPTEN__
@@ -335,6 +364,11 @@ std::optional<int> WindowSession::Loop::step() {
 }
 
 WindowSession::~WindowSession() {
+#ifdef __EMSCRIPTEN__
+    if (m_openal) {
+        SDL_DelEventWatch(silence_hidden_tab, m_openal);
+    }
+#endif
     Url::set_opener(nullptr);
 }
 
