@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "app/input_script.h"
 #include "engine/storage/settings_store.h"
@@ -33,12 +35,14 @@ InputRecorder::InputRecorder(Engine& engine, std::uint64_t seed, int scene) : m_
     // The store as the session found it: progress and settings steer the run as much as input.
     const SettingsStore& store = m_engine.settings();
     for (const auto& [key, value] : store.entries()) {
-        const bool is_int = store.get_string(key).empty() && value == std::to_string(store.get_int(key));
+        // A number past 32 bits (written by another program) is read as the nearest 32-bit one.
+        const std::optional<std::int64_t> number = store.stored_int(key);
         if (key.empty() || key.find('#') != std::string::npos ||
             key.find_first_of(" \t\r\n") != std::string::npos) {
             continue;  // not a word of a script line; the game writes no such key
         }
-        m_text += is_int ? "0 store-int " + key + " " + value + "\n"
+        m_text += number ? "0 store-int " + key + " " +
+                               std::to_string(std::clamp<std::int64_t>(*number, INT32_MIN, INT32_MAX)) + "\n"
                          : "0 store-text " + key + " " + escape_script_text(value) + "\n";
     }
     m_listener =
@@ -132,7 +136,7 @@ constexpr int k_signals[3] = {SIGSEGV, SIGABRT, SIGFPE};
 
 void on_crash(int sig) {
     if (g_crash_text && g_crash_path[0]) {
-        const int fd = ::open(g_crash_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd = ::open(g_crash_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd >= 0) {
             [[maybe_unused]] const ssize_t n = ::write(fd, g_crash_text->data(), g_crash_text->size());
             ::close(fd);
@@ -149,7 +153,8 @@ void on_crash(int sig) {
 CrashRecording::CrashRecording(Engine& engine, const InputRecorder& recorder,
                                const std::filesystem::path& dir)
     : m_engine(engine), m_recorder(recorder), m_dir(dir) {
-    m_log = std::fopen(log_path().string().c_str(), "w");
+    // Close-on-exec: a browser the game starts must not hold the log open for writing.
+    m_log = std::fopen(log_path().string().c_str(), "we");
     if (m_log) {
         m_engine.log().set_copy(m_log);
     }

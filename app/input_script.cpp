@@ -1,10 +1,13 @@
 #include "app/input_script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <sstream>
+#include <functional>
+#include <iterator>
 
+#include "app/options.h"
 #include "engine/core/log.h"
 #include "engine/core/number_text.h"
 #include "engine/ui/ui_system.h"
@@ -23,11 +26,6 @@ template <class Int>
 bool to_int(const std::string& s, Int& out) {
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc{} && ptr == s.data() + s.size();
-}
-
-std::string trim_comment(const std::string& line) {
-    const auto hash = line.find('#');
-    return hash == std::string::npos ? line : line.substr(0, hash);
 }
 
 }  // namespace
@@ -70,24 +68,41 @@ bool unescape_script_text(std::string_view word, std::string& out) {
     return true;
 }
 
-std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, const std::string& label,
-                                                           std::string& error) {
-    std::vector<ScriptEvent> events;
-    std::string raw;
+namespace {
+
+bool parse_script_lines(std::string_view text, const std::string& label, std::string& error,
+                        const std::function<void(ScriptEvent&&)>& sink) {
+    std::vector<std::string> w;
     int number = 0;
-    while (std::getline(in, raw)) {
+    double frames_end = 0.0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view raw = text.substr(at, end - at);
+        at = end + 1;
         ++number;
-        std::istringstream words(trim_comment(raw));
-        std::vector<std::string> w;
-        for (std::string word; words >> word;) {
-            w.push_back(word);
+        raw = raw.substr(0, raw.find('#'));
+        w.clear();
+        for (std::size_t i = 0; i < raw.size();) {
+            while (i < raw.size() && std::isspace(static_cast<unsigned char>(raw[i]))) {
+                ++i;
+            }
+            const std::size_t from = i;
+            while (i < raw.size() && !std::isspace(static_cast<unsigned char>(raw[i]))) {
+                ++i;
+            }
+            if (i > from) {
+                w.emplace_back(raw.substr(from, i - from));
+            }
         }
         if (w.empty()) {
             continue;
         }
         auto fail = [&](const std::string& why) {
             error = escape_text(label, 200) + ":" + std::to_string(number) + ": " + why;
-            return std::nullopt;
+            return false;
         };
         ScriptEvent e;
         e.line = number;
@@ -214,9 +229,9 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
                                          : ScriptEvent::Kind::Resume;
         } else if (action == "seed") {
             std::uint64_t seed = 0;
-            const std::string& text = need(1) ? w[2] : w[0];
-            auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
-            if (!need(1) || ec != std::errc{} || ptr != text.data() + text.size()) {
+            const std::string& digits = need(1) ? w[2] : w[0];
+            auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), seed);
+            if (!need(1) || ec != std::errc{} || ptr != digits.data() + digits.size()) {
                 return fail("\"seed\" needs a whole number of 0 or more");
             }
             e.kind = ScriptEvent::Kind::Seed;
@@ -225,14 +240,26 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
             if (!need(1) || !to_double(w[2], e.duration) || e.duration < 0.0 || e.duration > 1.0) {
                 return fail("\"frame\" needs the frame's length in seconds, from 0 to 1");
             }
+            // A recording is held to the longest run the command line allows.
+            frames_end += e.duration;
+            if (frames_end > k_max_seconds) {
+                return fail("the recorded frames last past 86400 seconds, the longest run");
+            }
             e.kind = ScriptEvent::Kind::Frame;
         } else {
             return fail("unknown action " + quote_text(action));
         }
-        events.push_back(std::move(e));
+        sink(std::move(e));
     }
-    if (in.bad()) {
-        error = quote_text(label) + ": cannot be read";
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptEvent>> parse_input_script(std::string_view text, const std::string& label,
+                                                           std::string& error) {
+    std::vector<ScriptEvent> events;
+    if (!parse_script_lines(text, label, error, [&](ScriptEvent&& e) { events.push_back(std::move(e)); })) {
         return std::nullopt;
     }
     std::stable_sort(events.begin(), events.end(),
@@ -240,25 +267,110 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
     return events;
 }
 
+std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, const std::string& label,
+                                                           std::string& error) {
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad()) {
+        error = quote_text(label) + ": cannot be read";
+        return std::nullopt;
+    }
+    return parse_input_script(std::string_view(text), label, error);
+}
+
 ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events, std::string label) : m_label(std::move(label)) {
-    // Seed and frame lines steer the runner; they are not input. The input of a recording belongs
-    // to the frame line before it, whatever the frames' lengths (a frame may take no time at all).
     for (ScriptEvent& e : events) {
-        if (e.kind == ScriptEvent::Kind::Seed) {
+        take(std::move(e));
+    }
+    finish();
+}
+
+std::unique_ptr<ScriptPlayer> ScriptPlayer::parse(std::string_view text, std::string label,
+                                                  std::string& error) {
+    auto player = std::unique_ptr<ScriptPlayer>(new ScriptPlayer(std::move(label)));
+    player->m_events.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    // Events go straight into the player, frames as their lengths alone: a long recording costs
+    // a few bytes a frame and is never held twice.
+    if (!parse_script_lines(text, player->m_label, error,
+                            [&](ScriptEvent&& e) { player->take(std::move(e)); })) {
+        return nullptr;
+    }
+    player->finish();
+    return player;
+}
+
+void ScriptPlayer::take(ScriptEvent&& e) {
+    // Seed and frame lines steer the runner; they are not input.
+    switch (e.kind) {
+        case ScriptEvent::Kind::Seed:
             m_seed = e.seed;
-        } else if (e.kind == ScriptEvent::Kind::Frame) {
-            m_frames.push_back(e.duration);
-        } else if (e.kind == ScriptEvent::Kind::Scene) {
+            break;
+        case ScriptEvent::Kind::Frame:
+            m_frame_lines.push_back(FrameLine{e.time, e.line, e.duration});
+            break;
+        case ScriptEvent::Kind::Scene:
             m_scene = e.number;
-        } else if (e.kind == ScriptEvent::Kind::DebugKeys) {
+            break;
+        case ScriptEvent::Kind::DebugKeys:
             m_debug_keys = e.number != 0;
-        } else if (e.kind == ScriptEvent::Kind::StoreInt || e.kind == ScriptEvent::Kind::StoreText) {
+            break;
+        case ScriptEvent::Kind::StoreInt:
+        case ScriptEvent::Kind::StoreText:
             m_store.push_back(std::move(e));
-        } else {
-            m_event_frame.push_back(m_frames.empty() ? 0 : m_frames.size() - 1);
-            m_events.push_back(std::move(e));
+            break;
+        default: {
+            PlayEvent p;
+            p.time = e.time;
+            p.x = e.x;
+            p.y = e.y;
+            p.line = e.line;
+            p.kind = e.kind;
+            p.pointer = static_cast<std::int8_t>(e.pointer);
+            p.button = static_cast<std::int8_t>(e.button);
+            p.down = e.down;
+            if (!e.name.empty()) {
+                // Few names, many lines: each is kept once.
+                const auto [it, added] =
+                    m_name_index.try_emplace(e.name, static_cast<std::uint32_t>(m_names.size()));
+                if (added) {
+                    m_names.push_back(e.name);
+                }
+                p.name = it->second;
+            }
+            m_events.push_back(p);
+            break;
         }
     }
+}
+
+void ScriptPlayer::finish() {
+    // Events run in time order, lines of one time in the order written. The input of a recording
+    // belongs to the frame line before it, whatever the frames' lengths (a frame may take no time
+    // at all).
+    auto before = [](double time_a, int line_a, double time_b, int line_b) {
+        return time_a < time_b || (time_a == time_b && line_a < line_b);
+    };
+    std::stable_sort(m_events.begin(), m_events.end(),
+                     [](const PlayEvent& a, const PlayEvent& b) { return a.time < b.time; });
+    if (m_events.capacity() > 2 * m_events.size() + 64) {
+        m_events.shrink_to_fit();  // a recording of frames: the room kept for its lines is not needed
+    }
+    m_name_index.clear();
+    std::stable_sort(m_frame_lines.begin(), m_frame_lines.end(),
+                     [](const FrameLine& a, const FrameLine& b) { return a.time < b.time; });
+    m_frames.reserve(m_frame_lines.size());
+    for (const FrameLine& f : m_frame_lines) {
+        m_frames.push_back(f.duration);
+    }
+    m_event_frame.reserve(m_events.size());
+    std::size_t frame = 0;
+    for (const PlayEvent& e : m_events) {
+        while (frame < m_frame_lines.size() &&
+               before(m_frame_lines[frame].time, m_frame_lines[frame].line, e.time, e.line)) {
+            ++frame;
+        }
+        m_event_frame.push_back(static_cast<std::uint32_t>(frame == 0 ? 0 : frame - 1));
+    }
+    std::vector<FrameLine>().swap(m_frame_lines);
 }
 
 bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& error) {
@@ -272,7 +384,7 @@ bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& erro
         return m_frames.empty() ? m_events[k].time <= frame_end_time + 1e-9 : m_event_frame[k] <= frame;
     };
     while (m_next < m_events.size() && due(m_next)) {
-        const ScriptEvent& e = m_events[m_next++];
+        const PlayEvent& e = m_events[m_next++];
         const Vec2 screen = engine.screen_size();
         InputEvent ie;
         ie.pointer = e.pointer;
@@ -299,7 +411,7 @@ bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& erro
                 break;
             case ScriptEvent::Kind::Key:
                 ie.kind = InputEvent::Kind::Key;
-                ie.key = e.name;
+                ie.key = m_names[e.name];
                 ie.down = e.down;
                 input.push(ie);
                 break;
@@ -342,7 +454,7 @@ bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& erro
                 break;
             case ScriptEvent::Kind::Press: {
                 std::string why;
-                if (!engine.system<UiSystem>().press(e.name, why)) {
+                if (!engine.system<UiSystem>().press(m_names[e.name], why)) {
                     error = escape_text(m_label, 200) + ":" + std::to_string(e.line) + ": " + why;
                     return false;
                 }

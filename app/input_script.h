@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -20,7 +22,7 @@ namespace pp {
 // number after the X Y of down, up and move, and the stored settings the session started with,
 // `store-int KEY N` and `store-text KEY TEXT` (TEXT with %XX for '%', '#', spaces and control bytes).
 struct ScriptEvent {
-    enum class Kind {
+    enum class Kind : std::uint8_t {
         Down,
         Up,
         Move,
@@ -62,6 +64,8 @@ std::string escape_script_text(std::string_view text);
 bool unescape_script_text(std::string_view word, std::string& out);
 
 // Parses a script; on a malformed line returns nothing and "LABEL:LINE: reason".
+std::optional<std::vector<ScriptEvent>> parse_input_script(std::string_view text, const std::string& label,
+                                                           std::string& error);
 std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, const std::string& label,
                                                            std::string& error);
 
@@ -69,6 +73,9 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(std::istream& in, con
 class ScriptPlayer {
   public:
     ScriptPlayer(std::vector<ScriptEvent> events, std::string label);
+    // Parses a script straight into a player; on a malformed line returns nothing and
+    // "LABEL:LINE: reason".
+    static std::unique_ptr<ScriptPlayer> parse(std::string_view text, std::string label, std::string& error);
     // The seed a recording was made with, if it names one.
     std::optional<std::uint64_t> seed() const { return m_seed; }
     // The scene a recording started in, and whether its debug keys were on.
@@ -87,14 +94,38 @@ class ScriptPlayer {
     bool finished() const { return m_next >= m_events.size() && m_pending.empty(); }
 
   private:
-    std::vector<ScriptEvent> m_events;
+    struct FrameLine {
+        double time;
+        int line;
+        double duration;
+    };
+    // An input event as the player keeps it: a recording holds hundreds of thousands.
+    struct PlayEvent {
+        double time = 0.0;
+        double x = 0.0;
+        double y = 0.0;
+        int line = 0;
+        std::uint32_t name = 0;  // into m_names
+        ScriptEvent::Kind kind = ScriptEvent::Kind::Tap;
+        std::int8_t pointer = -1;
+        std::int8_t button = 0;
+        bool down = false;
+    };
+    explicit ScriptPlayer(std::string label) : m_label(std::move(label)) {}
+    void take(ScriptEvent&& e);
+    void finish();
+
+    std::vector<PlayEvent> m_events;
+    std::vector<std::string> m_names;
+    std::unordered_map<std::string, std::uint32_t> m_name_index;  // while parsing
+    std::vector<FrameLine> m_frame_lines;                         // while parsing
     std::string m_label;
     std::optional<std::uint64_t> m_seed;
     std::vector<double> m_frames;
     std::vector<ScriptEvent> m_store;
     std::optional<int> m_scene;
     std::optional<bool> m_debug_keys;
-    std::vector<std::size_t> m_event_frame;  // with frame lines: the frame each event belongs to
+    std::vector<std::uint32_t> m_event_frame;  // with frame lines: the frame each event belongs to
     std::size_t m_frames_fed = 0;
     std::size_t m_next = 0;
     std::vector<InputEvent> m_pending;  // the release half of taps, one frame later

@@ -38,7 +38,7 @@ std::string decode(std::string_view s) {
     return out;
 }
 
-constexpr std::array<std::string_view, 2> k_switches{"trace", "debug-keys"};
+constexpr std::array<std::string_view, 3> k_switches{"trace", "debug-keys", "help"};
 // Options of a desktop program: files it writes, a run without a page, a window's size, printed
 // listings.
 constexpr std::array<std::string_view, 11> k_desktop_only{

@@ -175,12 +175,10 @@ std::optional<int> start_program(const std::vector<std::string>& args, ProgramRu
         if (!read_file_limited(o.input_file, k_max_script_bytes, text, error)) {
             return fail("input file: " + error);
         }
-        std::istringstream in(text);
-        auto events = parse_input_script(in, o.input_file, error);
-        if (!events) {
+        run.script = ScriptPlayer::parse(text, o.input_file, error);
+        if (!run.script) {
             return fail(error);
         }
-        run.script = std::make_unique<ScriptPlayer>(std::move(*events), o.input_file);
     }
     ScriptPlayer* script = run.script.get();
     EngineOptions eo;
@@ -246,7 +244,7 @@ std::optional<int> start_program(const std::vector<std::string>& args, ProgramRu
     engine.set_screen_size(Vec2{static_cast<float>(o.width), static_cast<float>(o.height)});
     if (script && script->has_store()) {
         // A recording replays from the store it was made with, and leaves the replayer's own alone.
-        engine.set_settings(SettingsStore::open_in_memory());
+        engine.set_settings(SettingsStore::open_in_memory(&engine.log()));
         for (const ScriptEvent& e : script->store()) {
             if (e.kind == ScriptEvent::Kind::StoreInt) {
                 engine.settings().set_int(e.name, e.number);

@@ -212,7 +212,7 @@ void build_finalduel_scene(Engine& e) {
     hud_options.start = LevelStart::PlayerTap;
     const LevelHud hud = build_level_hud(e, hud_options);
     label(*hud.startpanel, "instructions", Rect{Vec2{0.0f, 200.0f}, Vec2{1000.0f, 120.0f}},
-          "Drag to eat food, then tap KICK!", 60);
+          "Drag to eat food, then keep tapping KICK!", 56);
     // The hint goes below the runner, clear of the bar over its head.
     for (GameObject* child : hud.startpanel->transform().children()) {
         if (child->name() == "tap_hint") {

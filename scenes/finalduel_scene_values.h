@@ -22,8 +22,8 @@ inline constexpr float k_food_radius = 0.45f;
 inline constexpr float k_arena_z = 82.0f;
 inline constexpr float k_boss_z = 90.0f;
 
-// The health the runner sets out with; every apple eaten adds 0.05.
-inline constexpr float k_player_start_health = 0.7f;
+// The health the runner sets out with; every apple eaten adds 0.05, so all ten fill the bar.
+inline constexpr float k_player_start_health = 0.5f;
 
 // The fight seen from the side, a little from the runner's end, so the two stand apart on screen.
 inline constexpr Vec3 k_fight_camera{k_track_x + 5.6f, 2.4f, k_boss_z - 2.6f};

@@ -96,8 +96,10 @@ void build_racer(Engine& e, GameObject& container, GameManager_2& gm, int n) {
 void build_guard_day2_scene(Engine& e, const GuardDay2Options& options) {
     using namespace guard_scene;
     const float bridge_end = static_cast<float>(options.steps - 1) * k_step_gap;
-    const Vec3 post{0.0f, 26.0f, bridge_end + 22.0f};
-    build_field(e, -30.0f, post.z + 10.0f, 14.0f);
+    // The guard's tower stands behind the start and looks down the bridge over the heads of the
+    // racers waiting their turn: a shot at a loser's feet can find a racer one step nearer first.
+    const Vec3 post{0.0f, 26.0f, k_edge.z - 22.0f};
+    build_field(e, post.z - 10.0f, bridge_end + 30.0f, 14.0f);
 
     // The safe glass's glow says "go": the colour-blind-safe palette draws it blue.
     signal_colour(e, Color{0.0f, 1.0f, 0.0f, 1.0f}, Signal::Go);
@@ -157,7 +159,7 @@ void build_guard_day2_scene(Engine& e, const GuardDay2Options& options) {
     build_switcher(e, hud, "guard_day3", false);
 
     Camera* cam = nullptr;
-    GameObject& rig = build_rig(e, post, Vec3{0.0f, k_bridge_y, bridge_end * 0.4f}, cam);
+    GameObject& rig = build_rig(e, post, Vec3{0.0f, k_bridge_y, bridge_end * 0.6f}, cam);
     gm.cam = *cam;
     SniperGameplay_2& scope = rig.add_component<SniperGameplay_2>();
     wire_scope(scope, hud, *cam, *rig.transform().child(0));

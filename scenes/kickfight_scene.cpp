@@ -16,6 +16,7 @@
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "game/kickfight/BreathBar.h"
 #include "game/kickfight/HealthBar.h"
 #include "game/kickfight/KickButton.h"
 #include "game/kickfight/kick_sound.h"
@@ -106,6 +107,30 @@ void add_health_bar(Engine& e, GameObject& fighter, const ClipPtr& kick_thud) {
     img.set_fill_amount(1.0f);
     GameObject& fill = e.create_object("fill", &health);
     fill.add_component<MeshRenderer>(Mesh::unit_box(), flat(Color{0.2f, 0.9f, 0.2f, 1.0f}));
+}
+
+// The player's breath under its health bar, on the same camera-facing bar object.
+void add_breath_bar(Engine& e, GameObject& player, lvl2playerctr& pc) {
+    GameObject* bar = player.transform().child(1);
+    if (!bar) {
+        return;
+    }
+    auto flat = [](Color c) {
+        auto m = Material::create(c);
+        m->emission = 1.0f;
+        m->receive_fog = false;
+        return m;
+    };
+    auto& look = bar->add_component<BreathBar>();
+    GameObject& back = e.create_object("breath_back", bar);
+    back.transform().set_local_position(Vec3{0.0f, -0.19f, 0.0f});
+    back.transform().set_local_scale(Vec3{look.width + 0.08f, 0.14f, 0.02f});
+    back.add_component<MeshRenderer>(Mesh::unit_box(), flat(Color{0.1f, 0.1f, 0.12f, 1.0f}));
+    GameObject& breath = e.create_object("breath", bar);
+    breath.add_component<MeshRenderer>(Mesh::unit_box(), flat(Color{0.35f, 0.75f, 1.0f, 1.0f}));
+    look.player = pc;
+    look.back = back;
+    look.fill = breath;
 }
 
 // A fighter's body: walls and fighters stop it, nothing lifts it off the floor.
@@ -210,8 +235,8 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
                                          ParticleSettings::blood();
                                      return splash;
                                  }};
-    label(*hud.startpanel, "howto", Rect{Vec2{0.0f, 200.0f}, Vec2{1040.0f, 110.0f}},
-          "Bump a fighter, KICK it, outlast the clock!", 48);
+    label(*hud.startpanel, "howto", Rect{Vec2{0.0f, 200.0f}, Vec2{1040.0f, 130.0f}},
+          "Bump a fighter, KICK it, outlast the clock!\nRunning tires: stop to catch your breath.", 44);
 
     build_arena(e);
     const ClipPtr kick_thud = make_kick_thud();
@@ -233,6 +258,7 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
     // The player's centre stays clear of the walls.
     pc.maxX = k_half_x - 0.6f;
     pc.maxZ = k_half_z - 0.6f;
+    add_breath_bar(e, me, pc);
     // A yellow ring at the player's feet, to be found in the crowd.
     GameObject& ring = e.create_object("marker", &me);
     ring.transform().set_local_position(Vec3{0.0f, 0.02f, 0.0f});

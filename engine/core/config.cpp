@@ -1,5 +1,7 @@
 #include "engine/core/config.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/read_file.h"
 
@@ -19,8 +21,18 @@ bool Config::load_file(const std::filesystem::path& path, std::string& error) {
 }
 
 bool Config::load_text(std::string_view text, std::string& error) {
-    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-    if (parsed.is_discarded()) {
+    nlohmann::json parsed;
+    try {
+        parsed = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        // The line and column of the byte the parser stopped at, counted from 1.
+        const std::size_t at = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
+        const std::size_t line_start = at == 0 ? 0 : text.rfind('\n', at - 1) + 1;
+        const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+        error = "not valid JSON at line " + std::to_string(line) + ", column " +
+                std::to_string(at - line_start + 1);
+        return false;
+    } catch (const nlohmann::json::exception&) {
         error = "not valid JSON";
         return false;
     }

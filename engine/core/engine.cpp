@@ -67,7 +67,7 @@ Engine::Engine(EngineOptions options) : m_options(std::move(options)) {
     m_log.set_clock([this] { return m_log_time.load(std::memory_order_relaxed); });
     m_audio = std::make_unique<NullAudioDevice>();
     if (m_options.data_dir.empty()) {
-        m_settings = SettingsStore::open_in_memory();
+        m_settings = SettingsStore::open_in_memory(&m_log);
     } else {
         m_settings = SettingsStore::open(m_options.data_dir, m_log);
     }

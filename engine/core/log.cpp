@@ -58,7 +58,11 @@ bool invisible(char32_t cp) {
 
 }  // namespace
 
-std::string escape_text(std::string_view text, std::size_t max_bytes) {
+namespace {
+
+// The escapes of escape_text; `double_backslash` false leaves a text that was escaped already as
+// it is while still making raw text safe.
+std::string escape(std::string_view text, std::size_t max_bytes, bool double_backslash) {
     static const char* hex = "0123456789abcdef";
     bool cut = false;
     std::string out;
@@ -68,7 +72,7 @@ std::string escape_text(std::string_view text, std::size_t max_bytes) {
             break;
         }
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\\') {
+        if (c == '\\' && double_backslash) {
             out += "\\\\";
         } else if (c < 0x20 || c == 0x7f) {
             out += "\\x";
@@ -101,6 +105,20 @@ std::string escape_text(std::string_view text, std::size_t max_bytes) {
         out += "...";
     }
     return out;
+}
+
+}  // namespace
+
+std::string escape_text(std::string_view text, std::size_t max_bytes) {
+    return escape(text, max_bytes, true);
+}
+
+std::string one_line(std::string_view text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c >= 0x20 && c < 0x7f;
+    });
+    return plain ? std::string(text) : escape(text, 0, false);
 }
 
 std::string quote_text(std::string_view text) {
@@ -137,7 +155,9 @@ void Log::set_console(std::FILE* out) {
 }
 
 void Log::write(LogLevel level, std::string_view text) {
-    LogLine line{m_clock ? m_clock() : 0.0, level, std::string(text)};
+    // Whatever a line quotes (a setting, a file, a service's answer), it stays one line: no text
+    // can end it early and start a line of its own in the trace.
+    LogLine line{m_clock ? m_clock() : 0.0, level, one_line(text)};
     std::lock_guard lock(m_mutex);
     if (level == LogLevel::Error) {
         ++m_error_count;

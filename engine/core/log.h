@@ -66,6 +66,9 @@ class Log {
 // (\x0a, \x1b, \u{202e}) and a backslash is doubled. Once the escaped text reaches `max_bytes` the
 // rest is cut and "..." marks it; a `max_bytes` of 0 keeps the whole text.
 std::string escape_text(std::string_view text, std::size_t max_bytes = 0);
+// Raw text made safe for one line as escape_text does, except that a backslash stays as it is, so
+// text escaped already comes through unchanged. Every log line goes through it.
+std::string one_line(std::string_view text);
 // escape_text in double quotes, cut at 80 bytes: the form in which error messages echo input.
 std::string quote_text(std::string_view text);
 

@@ -982,13 +982,23 @@ void NavMeshWorld::frame_update(float dt) {
             apply_destination(*a);
         }
     }
+    // The crowd moves in steps of a fixed length, however long the frame: its steering and
+    // avoidance depend on the step, and a chase must end the same way at any frame rate.
+    float stepped = 0.0f;
     if (dt > 0.0f) {
-        for (NavMeshAgent* a : m_agents) {
-            if (a->m_crowd_index >= 0) {
-                plan_avoidance(*w.crowd->getEditableAgent(a->m_crowd_index));
+        m_crowd_clock += dt;
+        for (int n = 0; m_crowd_clock >= k_crowd_step * (1.0 - 1e-6) && n < k_max_crowd_steps; ++n) {
+            for (NavMeshAgent* a : m_agents) {
+                if (a->m_crowd_index >= 0) {
+                    plan_avoidance(*w.crowd->getEditableAgent(a->m_crowd_index));
+                }
             }
+            w.crowd->update(static_cast<float>(k_crowd_step), nullptr);
+            m_crowd_clock -= k_crowd_step;
+            stepped += static_cast<float>(k_crowd_step);
         }
-        w.crowd->update(dt, nullptr);
+        // A frame longer than the steps allowed drops the rest rather than running behind.
+        m_crowd_clock = std::clamp(m_crowd_clock, 0.0, k_crowd_step);
     }
     for (NavMeshAgent* a : m_agents) {
         if (a->m_crowd_index < 0) {
@@ -1000,15 +1010,16 @@ void NavMeshWorld::frame_update(float dt) {
         a->m_written = t.position();
         const Vec3 vel = v3(ag->vel);
         const float flat = std::sqrt(vel.x * vel.x + vel.z * vel.z);
-        if (a->m_update_rotation && flat > 0.05f && dt > 0.0f) {
+        if (a->m_update_rotation && flat > 0.05f && stepped > 0.0f) {
             const Quat target = quat_look_rotation(Vec3{vel.x, 0.0f, vel.z});
             const Quat now = t.rotation();
             const float cosine = std::min(1.0f, std::fabs(glm::dot(now, target)));
             const float angle = 2.0f * std::acos(cosine) * 180.0f / 3.14159265f;
-            const float step = a->m_angular_speed * dt;
+            const float step = a->m_angular_speed * stepped;
             t.set_rotation(angle <= step || angle <= 1e-4f ? target : slerp(now, target, step / angle));
         }
-        if (a->m_has_destination && a->m_stopping_distance > 0.0f) {
+        // Arrival is judged once per step of the crowd, not once per frame, for the same reason.
+        if (a->m_has_destination && a->m_stopping_distance > 0.0f && stepped > 0.0f) {
             // Far from the end either test has its answer without measuring the path.
             const float resume = a->m_stopping_distance + k_resume_slack;
             if (line_over(*a, std::max(a->m_stopping_distance, resume))) {

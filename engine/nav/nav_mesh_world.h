@@ -82,6 +82,9 @@ class NavMeshWorld : public EngineSystem {
     NavMeshBuildSettings m_settings;
     std::vector<NavMeshAgent*> m_agents;  // registration order
     bool m_dirty = false;
+    static constexpr double k_crowd_step = 1.0 / 60.0;
+    static constexpr int k_max_crowd_steps = 12;
+    double m_crowd_clock = 0.0;  // frame time not yet stepped
     std::unique_ptr<NavMeshWorldImpl> m_impl;
 };
 

@@ -2,6 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#if !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "engine/core/engine.h"
 
@@ -152,6 +163,102 @@ bool Url::open(std::string_view address) {
     }
     return true;
 }
+
+#if !defined(__EMSCRIPTEN__)
+namespace {
+
+std::string find_on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        if (!dir.empty()) {
+            const std::string candidate = std::string(dir) + "/" + program;
+            if (::access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate)) {
+                return candidate;
+            }
+        }
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return {};
+}
+
+// In the child, between fork and exec, only calls that take no lock: every open file of the
+// game is marked to close at the exec.
+void close_on_exec_from(int first) {
+#if defined(__linux__) && defined(SYS_close_range)
+    if (::syscall(SYS_close_range, first, ~0u, 4 /* CLOSE_RANGE_CLOEXEC */) == 0) {
+        return;
+    }
+#endif
+    const long max = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
+    for (int fd = first; fd < max; ++fd) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0) {
+            (void)::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+        }
+    }
+}
+
+}  // namespace
+
+bool Url::launch(const std::string& program, const std::string& address, std::string& error) {
+    const std::string file = find_on_path(program);
+    if (file.empty()) {
+        error = "no browser launcher (" + program + ") is installed";
+        return false;
+    }
+    // Everything the child needs is made before the fork: a child of a threaded program that
+    // allocates can block on a lock another thread held.
+    std::string arg0 = program;
+    std::string arg1 = address;
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        error = std::string("cannot start ") + program + ": " + std::strerror(errno);
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        error = std::string("cannot start ") + program + ": " + std::strerror(errno);
+        ::close(report[0]);
+        ::close(report[1]);
+        return false;
+    }
+    if (child == 0) {
+        // A second fork, so the launcher is nobody's child to wait for once the first one ends.
+        ::setsid();
+        if (::fork() != 0) {
+            ::_exit(0);
+        }
+        close_on_exec_from(3);
+        ::execv(file.c_str(), argv);
+        const int why = errno;
+        [[maybe_unused]] const ssize_t n = ::write(report[1], &why, sizeof why);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int why = 0;
+    ssize_t got = 0;
+    while ((got = ::read(report[0], &why, sizeof why)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof why)) {
+        error = std::string("cannot start ") + program + ": " + std::strerror(why);
+        return false;
+    }
+    return true;
+}
+#else
+bool Url::launch(const std::string& program, const std::string&, std::string& error) {
+    error = "no browser launcher (" + program + ") in this build";
+    return false;
+}
+#endif
 
 void Url::set_opener(Opener opener) {
     state().opener = std::move(opener);

@@ -19,6 +19,12 @@ class Url {
     // the opener fails.
     [[nodiscard]] static bool open(std::string_view address);
 
+    // Starts `program`, found on PATH, with the address as its one argument, detached from the
+    // game and holding none of its open files (the session log, fonts, the store) but standard
+    // input, output and error. False with a reason when it is not installed or cannot start.
+    [[nodiscard]] static bool launch(const std::string& program, const std::string& address,
+                                     std::string& error);
+
     // The window installs the real opener; it returns false with a reason on failure.
     using Opener = std::function<bool(const std::string& address, std::string& error)>;
     static void set_opener(Opener opener);

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "engine/platform/haptics.h"
+#include "engine/platform/url.h"
 
 namespace pp {
 
@@ -214,32 +215,6 @@ std::vector<std::uint8_t> Window::read_pixels(int& width, int& height) const {
 
 namespace {
 
-#ifndef __EMSCRIPTEN__
-bool on_path(std::string_view program) {
-    const char* path = std::getenv("PATH");
-    if (!path) {
-        return false;
-    }
-    std::string_view rest = path;
-    while (!rest.empty()) {
-        const auto colon = rest.find(':');
-        const std::string_view dir = rest.substr(0, colon);
-        if (!dir.empty()) {
-            std::error_code ec;
-            const auto p = std::filesystem::path(std::string(dir)) / std::string(program);
-            if (std::filesystem::is_regular_file(p, ec)) {
-                return true;
-            }
-        }
-        if (colon == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(colon + 1);
-    }
-    return false;
-}
-#endif
-
 class SdlRumble final : public HapticDevice {
   public:
     explicit SdlRumble(SDL_GameController* pad) : m_pad(pad) {}
@@ -289,13 +264,10 @@ bool sdl_open_url(const std::string& address, std::string& error) {
         return false;
     }
     return true;
+#elif defined(__linux__)
+    // Not SDL_OpenURL: its launcher keeps every file the game has open.
+    return Url::launch("xdg-open", address, error);
 #else
-#if defined(__linux__)
-    if (!on_path("xdg-open")) {
-        error = "no browser launcher (xdg-open) is installed";
-        return false;
-    }
-#endif
     if (SDL_OpenURL(address.c_str()) != 0) {
         error = SDL_GetError();
         return false;

@@ -14,7 +14,7 @@ void MyAppStart::start() {
     const std::string tag = k_tag;
     Debug::log(tag + "MyAppStart started");
     mediation.set_client_side_callbacks(true);
-    Debug::log(tag + "mediation advertiser id: " + mediation.advertiser_id());
+    Debug::log(tag + "mediation advertiser id: " + escape_text(mediation.advertiser_id(), 200));
     Debug::log(tag + "validating the mediation integration");
     (void)mediation.validate_integration();
     Debug::log(tag + "mediation version: " + mediation.version());

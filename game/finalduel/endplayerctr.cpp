@@ -28,11 +28,6 @@ Image* boss_health(const Ref<GameObject>& boss) {
     return health_image(boss.get(), {1, 0, 0});
 }
 
-Vec3 pointer_position() {
-    const Vec2 p = Engine::current().input().mouse_position();
-    return Vec3{p.x, p.y, 0.0f};
-}
-
 }  // namespace
 
 void endplayerctr::start() {
@@ -40,7 +35,50 @@ void endplayerctr::start() {
 }
 
 void endplayerctr::kicking() {
+    if (die || win) {
+        return;
+    }
+    if (kick) {
+        m_kick_queued = true;
+        return;
+    }
     start_coroutine(keppkicking());
+}
+
+void endplayerctr::update() {
+    follow_drag();
+}
+
+// The travel comes from the pointer's own events rather than from where it is at each physics
+// step: a slow frame holds many moves (and maybe the press) and many steps, and a step that saw
+// only where the finger ended up would lose what it travelled before.
+void endplayerctr::follow_drag() {
+    const Input& input = Engine::current().input();
+    if (input.blocked()) {
+        m_dragging = false;
+        return;
+    }
+    for (const InputEvent& e : input.frame_pointer_events()) {
+        switch (e.kind) {
+            case InputEvent::Kind::PointerDown:
+                if (!m_dragging) {
+                    m_dragging = true;
+                    m_drag_pointer = e.pointer;
+                    m_drag_x = e.position.x;
+                }
+                break;
+            case InputEvent::Kind::PointerMove:
+            case InputEvent::Kind::PointerUp:
+                if (m_dragging && e.pointer == m_drag_pointer) {
+                    m_drag_pending += e.position.x - m_drag_x;
+                    m_drag_x = e.position.x;
+                    m_dragging = e.kind == InputEvent::Kind::PointerMove;
+                }
+                break;
+            default:
+                break;
+        }
+    }
 }
 
 void endplayerctr::fixed_update() {
@@ -60,8 +98,10 @@ void endplayerctr::fixed_update() {
         p.z += speedForward * t;
         transform().set_position(p);
     }
-    if (input.mouse_button(0) && transform().child_count() > 0 && !winlevel) {
-        steer(t, pressed);
+    if (transform().child_count() > 0 && !winlevel) {
+        steer(t);
+    } else {
+        m_drag_pending = 0.0f;
     }
     if (winlevel) {
         approach(t);
@@ -69,15 +109,18 @@ void endplayerctr::fixed_update() {
     check_end();
 }
 
-void endplayerctr::steer(float t, bool pressed) {
-    if (pressed) {
-        presspos = pointer_position();
-    }
-    actualpos = pointer_position();
-    const Vec3 here = transform().position();
-    const float target_x = std::clamp(here.x + (actualpos.x - presspos.x) * t * speed, k_min_x, k_max_x);
-    transform().set_position(lerp(here, Vec3{target_x, here.y, here.z}, std::clamp(speed * t, 0.0f, 1.0f)));
-    presspos = actualpos;
+void endplayerctr::steer(float t) {
+    // The drag's travel since the last step stands for the pointer's movement between two steps.
+    presspos = Vec3{0.0f};
+    actualpos = Vec3{m_drag_pending, 0.0f, 0.0f};
+    m_drag_pending = 0.0f;
+    // The step moves the runner by the travel times the gain, eased by the smoothing rate, and
+    // only the result is held inside the track: holding the aim instead would make a long drag
+    // in one step (a slow frame) worth less than the same drag over many.
+    const float eased = (actualpos.x - presspos.x) * t * speed * std::clamp(speed * t, 0.0f, 1.0f);
+    Vec3 p = transform().position();
+    p.x = std::clamp(p.x + eased, k_min_x, k_max_x);
+    transform().set_position(p);
 }
 
 void endplayerctr::face_boss() {
@@ -170,10 +213,14 @@ void endplayerctr::on_trigger_enter(Collider& other) {
 Routine endplayerctr::keppkicking() {
     while (!kick && !die && !win) {
         kick = true;
+        m_kick_queued = false;
         play_random_kick(game_object());
         take_health(boss_health(boss), k_kick_damage);
         co_await wait_seconds(k_kick_period);
         kick = false;
+        if (!m_kick_queued) {
+            break;
+        }
     }
 }
 

@@ -25,7 +25,8 @@ class endplayerctr : public Component {
     Ref<GameObject> look;
     Ref<GameObject> fightpanel;
 
-    // Bound to the kick control: starts the kick loop, which keeps kicking until the fight ends.
+    // Bound to the kick control: one tap, one kick. A tap while a kick is under way is kept and
+    // kicks as soon as that one ends, so hammering kicks every 0.6 s and stopping stops kicking.
     void kicking();
 
     bool is_dead() const { return die; }
@@ -45,12 +46,15 @@ class endplayerctr : public Component {
 
   protected:
     void start() override;
+    void update() override;
     void fixed_update() override;
     void on_collision_enter(const Collision& collision) override;
     void on_trigger_enter(Collider& other) override;
 
   private:
-    void steer(float t, bool pressed);
+    void steer(float t);
+    // Gathers the primary pointer's travel across the screen from this frame's events.
+    void follow_drag();
     void approach(float t);
     void face_boss();
     void check_end();
@@ -58,13 +62,20 @@ class endplayerctr : public Component {
     Routine winplayer();
     Routine dieplayer();
 
-    Vec3 direction{0.0f};  // declared; the level does not use it
-    Vec3 pressPos{0.0f};   // declared; the level does not use it
+    [[maybe_unused]] Vec3 direction{0.0f};  // declared; the level does not use it
+    [[maybe_unused]] Vec3 pressPos{0.0f};   // declared; the level does not use it
     Vec3 presspos{0.0f};
     Vec3 actualpos{0.0f};
     bool die = false;
     bool kick = false;
     bool win = false;
+    bool m_kick_queued = false;
+    // The drag: the pointer that holds it, where it was last seen, and its horizontal travel in
+    // pixels that no physics step has steered by yet.
+    int m_drag_pointer = 0;
+    bool m_dragging = false;
+    float m_drag_x = 0.0f;
+    float m_drag_pending = 0.0f;
 };
 
 }  // namespace pp

@@ -17,8 +17,13 @@ void enemfight::kicking() {
 
 void enemfight::update() {
     if (fight) {
+        if (m_fight_since < 0.0) {
+            m_fight_since = Time::time();
+        }
         // A loop already running keeps its own pace; this copy ends at once.
-        kicking();
+        if (Time::time() - m_fight_since >= static_cast<double>(k_warm_up) - 1e-6) {
+            kicking();
+        }
     } else if (die) {
         kick = true;
         play_state(game_object(), "die1");

@@ -19,6 +19,9 @@ class enemfight : public Component {
     // The share of the player's health one kick takes, drawn per kick.
     static constexpr float k_min_damage = 0.025f;
     static constexpr float k_max_damage = 0.1f;
+    // The boss squares up for this long before its first kick, so a player who finds KICK a
+    // moment late still has a fight.
+    static constexpr float k_warm_up = 2.0f;
 
   protected:
     void start() override;
@@ -26,6 +29,7 @@ class enemfight : public Component {
 
   private:
     Routine keppkicking();
+    double m_fight_since = -1.0;
 };
 
 }  // namespace pp

@@ -7,9 +7,13 @@
 
 namespace pp {
 
+int GuardDay::stored_day() {
+    return Settings::get_int_in("Day", 0, k_last_day);
+}
+
 void GuardDay::start() {
     if (Text* t = Day.get()) {
-        t->text = "Day " + std::to_string(Settings::get_int("Day") + 1);
+        t->text = "Day " + std::to_string(stored_day() + 1);
     }
 }
 

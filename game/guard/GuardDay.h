@@ -22,6 +22,10 @@ class GuardDay : public Component {
     bool Succes = false;
     bool Failed = false;
 
+    // The stored day count is held to 0 .. k_last_day, so the label never passes "Day 999".
+    static constexpr int k_last_day = 998;
+    static int stored_day();
+
     bool over() const { return Succes || Failed; }
     // A shot hit a character of the day: a loser counts down, anyone else fails the day.
     void count_hit(bool loser);

@@ -115,7 +115,10 @@ void RacerController::on_collision_enter(const Collision& collision) {
         strike_victory();
     }
     if (other->compare_tag("Finish")) {
-        gm->Succes = true;
+        // A day that has failed ends failed: the landing is only a racer's own cheer.
+        if (!gm->Failed) {
+            gm->Succes = true;
+        }
         strike_victory();
     }
 }

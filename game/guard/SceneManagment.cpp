@@ -1,7 +1,10 @@
 #include "game/guard/SceneManagment.h"
 
+#include <algorithm>
+
 #include "engine/storage/settings.h"
 #include "game/ads/Admob.h"
+#include "game/guard/GuardDay.h"
 
 namespace pp {
 
@@ -29,7 +32,7 @@ void SceneManagment::NextScene() {
         return;
     }
     if (Gameplay3) {
-        Settings::set_int("Day", Settings::get_int("Day") + 1);
+        Settings::set_int("Day", std::min(GuardDay::stored_day() + 1, GuardDay::k_last_day));
     }
     if (!e.load_scene(TargetScene)) {
         Debug::log_error("no scene named \"" + TargetScene + "\"");

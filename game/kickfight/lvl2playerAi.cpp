@@ -1,5 +1,6 @@
 #include "game/kickfight/lvl2playerAi.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/anim/animator.h"
@@ -34,7 +35,18 @@ void lvl2playerAi::refresh_allplayer() {
     }
 }
 
+// The rule runs sixty times a second of game time whatever the frame rate, so that a chase and
+// its kicks end the same way on a slow phone and a fast one.
 void lvl2playerAi::update() {
+    m_decision_clock += Time::delta_time();
+    for (int n = 0; m_decision_clock >= k_decision_tick * 0.999f && n < 8; ++n) {
+        m_decision_clock -= k_decision_tick;
+        decide();
+    }
+    m_decision_clock = std::clamp(m_decision_clock, 0.0f, k_decision_tick);
+}
+
+void lvl2playerAi::decide() {
     if (!pc || !pc->GmRun || die || !time_left()) {
         return;
     }

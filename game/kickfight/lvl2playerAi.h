@@ -34,6 +34,10 @@ class lvl2playerAi : public Component {
     void update() override;
 
   private:
+    // One turn of the frame rule; the frame runs as many as its time holds (see update).
+    void decide();
+    static constexpr float k_decision_tick = 1.0f / 60.0f;
+    float m_decision_clock = 0.0f;
     // What the target is: a computer fighter, the player or neither. Searched again only when the
     // target or its list of components changed.
     struct TargetKind {

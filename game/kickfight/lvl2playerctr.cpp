@@ -1,6 +1,7 @@
 #include "game/kickfight/lvl2playerctr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/anim/animator.h"
@@ -38,7 +39,7 @@ void lvl2playerctr::update() {
             move = true;
             if (anim) {
                 anim->play("run");
-                anim->speed = 1.0f;
+                anim->speed = m_winded ? k_winded_speed : 1.0f;
             }
             transform().set_rotation(quat_look_rotation(Vec3{h, 0.0f, v}));
         } else {
@@ -68,7 +69,26 @@ void lvl2playerctr::Move() {
     }
     const float h = joystick ? joystick->horizontal() : 0.0f;
     const float v = joystick ? joystick->vertical() : 0.0f;
-    thisRigidbody->set_velocity(Vec3{h, 0.0f, v} * moveSpeed * Time::fixed_delta_time());
+    const float pace = m_winded ? k_winded_speed : 1.0f;
+    thisRigidbody->set_velocity(Vec3{h, 0.0f, v} * moveSpeed * pace * Time::fixed_delta_time());
+}
+
+void lvl2playerctr::breathe() {
+    const float dt = Time::fixed_delta_time();
+    if (move) {
+        const float h = joystick ? joystick->horizontal() : 0.0f;
+        const float v = joystick ? joystick->vertical() : 0.0f;
+        const float push = std::min(1.0f, std::sqrt(h * h + v * v));
+        m_breath -= push * dt / k_breath_run_seconds;
+    } else {
+        m_breath += dt / k_breath_rest_seconds;
+    }
+    m_breath = std::clamp(m_breath, 0.0f, 1.0f);
+    if (m_breath <= 0.0f) {
+        m_winded = true;
+    } else if (m_winded && m_breath >= k_second_wind) {
+        m_winded = false;
+    }
 }
 
 void lvl2playerctr::clamp_and_move() {
@@ -88,6 +108,7 @@ void lvl2playerctr::clamp_and_move() {
 
 void lvl2playerctr::fixed_update() {
     if (GmRun && !die && !win) {
+        breathe();
         clamp_and_move();
     }
     if (die && !chwya) {

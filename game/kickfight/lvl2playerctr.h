@@ -41,6 +41,16 @@ class lvl2playerctr : public Component {
     // The last living opponent touched (null once it is gone).
     GameObject* opponent() const { return enemplayer.get(); }
 
+    // Running tires: breath (0 to 1) drains while the stick is pushed and comes back while the
+    // player stands or kicks. Run out of it and the player is winded, slower than the fighters,
+    // until it is back to k_second_wind.
+    float breath() const { return m_breath; }
+    bool winded() const { return m_winded; }
+    static constexpr float k_breath_run_seconds = 6.0f;   // full speed from full breath to none
+    static constexpr float k_breath_rest_seconds = 4.0f;  // standing, from none to full
+    static constexpr float k_second_wind = 0.4f;
+    static constexpr float k_winded_speed = 0.45f;  // of the full speed: about 1.9 m/s
+
   protected:
     void start() override;
     void update() override;
@@ -50,6 +60,7 @@ class lvl2playerctr : public Component {
 
   private:
     void clamp_and_move();
+    void breathe();
     void touch(const Collision& collision);
     // The fighter rules on an object touched, searched again only when its components change.
     lvl2playerAi* rules_of(const GameObject& g);
@@ -59,6 +70,8 @@ class lvl2playerctr : public Component {
     bool move = false;
     Ref<GameObject> enemplayer;
     int m_kicks = 0;  // kicking routines started
+    float m_breath = 1.0f;
+    bool m_winded = false;
     struct Touched {
         ComponentsSeen seen;
         lvl2playerAi* ai = nullptr;

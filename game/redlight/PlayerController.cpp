@@ -50,7 +50,7 @@ void PlayerController::update() {
     if (GmRun && !die && !win) {
         if (h != 0.0f || v != 0.0f) {
             enemCtr* doll = find_object_of_type<enemCtr>();
-            if (doll && doll->animcor) {
+            if (doll && doll->sees_movement()) {
                 if (Outline* o = outline_of(game_object())) {
                     o->set_enabled(true);
                 }

@@ -94,8 +94,13 @@ void enemCtr::update() {
     }
 }
 
+bool enemCtr::sees_movement() const {
+    return animcor && Time::time() - m_red_since >= static_cast<double>(reaction_time) - 1e-6;
+}
+
 Routine enemCtr::singagain() {
     animcor = true;
+    m_red_since = Time::time();
     if (UiManager* ui = find_object_of_type<UiManager>(); ui && ui->redlightobj) {
         ui->redlightobj->set_active(true);
     }

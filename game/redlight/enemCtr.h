@@ -19,6 +19,12 @@ class enemCtr : public Component {
     int i = 0;
     float a = 1.0f;
     float timestage = 0.0f;
+    // Seconds from the first sign of red (the song stops, the doll starts to turn) in which a
+    // player still moving can stop in time: nobody reacts in no time.
+    float reaction_time = 0.25f;
+
+    // Red light, and past the moment a player could have reacted to it.
+    bool sees_movement() const;
 
   protected:
     void start() override;
@@ -29,6 +35,7 @@ class enemCtr : public Component {
     void set_yaw(float yaw);
     Routine singagain();
     Ref<PlayerController> pc;
+    double m_red_since = 0.0;
 };
 
 }  // namespace pp

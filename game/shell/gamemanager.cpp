@@ -8,37 +8,38 @@ namespace pp {
 
 namespace {
 constexpr int k_skins = 8;
+constexpr int k_int_max = 2147483647;
 std::string skin_key(int n) {
     return "skin" + std::to_string(n);
 }
 }  // namespace
 
 int gamemanager::getLevel() {
-    return Settings::get_int("level");
+    return Settings::get_int_in("level", 0, k_last_level + 1);
 }
 void gamemanager::setLevel(int nbr) {
     Settings::set_int("level", nbr);
 }
 int gamemanager::getlive() {
-    return Settings::get_int("live");
+    return Settings::get_int_in("live", 0, k_lost_tries_max);
 }
 void gamemanager::setlive(int nbr) {
     Settings::set_int("live", nbr);
 }
 int gamemanager::getcoin() {
-    return Settings::get_int("coin");
+    return Settings::get_int_in("coin", 0, k_int_max);
 }
 void gamemanager::setcoin(int nbr) {
     Settings::set_int("coin", nbr);
 }
 int gamemanager::getcountActive() {
-    return Settings::get_int("count");
+    return Settings::get_int_in("count", 0, k_int_max);
 }
 void gamemanager::setcountActive(int nbr) {
     Settings::set_int("count", nbr);
 }
 int gamemanager::getplayerCounter() {
-    return Settings::get_int("playerCounter");
+    return Settings::get_int_in("playerCounter", 0, k_int_max);
 }
 void gamemanager::setplayerCounter(int nbr) {
     Settings::set_int("playerCounter", nbr);
@@ -50,19 +51,19 @@ void gamemanager::setMenuActive(int nbr) {
     Settings::set_int("menu", nbr);
 }
 int gamemanager::getpourcentage() {
-    return Settings::get_int("pourcentage");
+    return Settings::get_int_in("pourcentage", 0, 100);
 }
 void gamemanager::setpourcentage(int pourcentage) {
     Settings::set_int("pourcentage", pourcentage);
 }
 int gamemanager::getactivSkin() {
-    return Settings::get_int("activSkin");
+    return Settings::get_int_in("activSkin", 0, k_skins);
 }
 void gamemanager::setactivSkin(int activSkin) {
     Settings::set_int("activSkin", activSkin);
 }
 int gamemanager::getskin(int numSkin) {
-    return Settings::get_int(skin_key(numSkin));
+    return Settings::get_int_in(skin_key(numSkin), 0, 1);
 }
 void gamemanager::setskin(int numSkin, int active) {
     Settings::set_int(skin_key(numSkin), active);
@@ -79,6 +80,8 @@ void gamemanager::onstartfirsttime() {
     if (Settings::has_key("firsttime")) {
         return;
     }
+    // One batch: a launch cut short must not leave the marker without the values it stands for.
+    const Settings::Batch batch;
     setcountActive(1);
     setcoin(0);
     setLevel(0);
@@ -94,6 +97,14 @@ void gamemanager::onstartfirsttime() {
 }
 
 void gamemanager::resetall() {
+    {
+        const Settings::Batch batch;
+        reset_values();
+    }
+    SceneManager::load_scene(SceneManager::active_scene_index());
+}
+
+void gamemanager::reset_values() {
     setcountActive(1);
     setcoin(0);
     Settings::delete_key("firsttime");
@@ -105,7 +116,6 @@ void gamemanager::resetall() {
     for (int i = 1; i <= k_skins; ++i) {
         setskin(i, 0);
     }
-    SceneManager::load_scene(SceneManager::active_scene_index());
 }
 
 void gamemanager::instantiateLevel() {
@@ -122,7 +132,7 @@ void gamemanager::instantiateLevel() {
 
 void gamemanager::LevelToLoad() {
     if (Settings::has_key("Level")) {
-        SceneManager::load_scene(Settings::get_int("Level"));
+        SceneManager::load_scene(Settings::get_int_in("Level", 0, k_last_level + 1));
     } else {
         SceneManager::load_scene(1);
     }

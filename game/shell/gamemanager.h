@@ -13,6 +13,11 @@ class gamemanager : public Component {
   public:
     inline static Ref<gamemanager> instance;
 
+    // The ranges the getters hold stored values to: level index 7 stands for "past the last level"
+    // (the next scene change wraps it), and "live" reaches 3 for the moment a retry ends a run.
+    static constexpr int k_last_level = 6;
+    static constexpr int k_lost_tries_max = 3;
+
     Ref<GameObject> startpanel, gamePlaypanel, winpanel, losepanel, messagepanel, win, lose, effect1, effect2,
         enemydieEffect, obstacleEffect, wineffect;
     Ref<Text> playerCounterGameplay, plauerCounterWin, newbestTxt, goalsizetxt;
@@ -54,6 +59,9 @@ class gamemanager : public Component {
 
   protected:
     void awake() override;
+
+  private:
+    static void reset_values();
     void start() override;
     void update() override;
 };

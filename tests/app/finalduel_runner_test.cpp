@@ -150,10 +150,10 @@ struct Outcome {
     int eaten = 0;
 };
 
-Outcome play(int seed, const std::string& script, double seconds) {
+Outcome play(int seed, const std::string& script, double seconds, int fps = 60) {
     TempDir data;
     std::vector<std::string> args = base_args(data, seed, seconds);
-    args.insert(args.end(), {"--input", data.write("play.txt", script)});
+    args.insert(args.end(), {"--input", data.write("play.txt", script), "--fps", std::to_string(fps)});
     const GameRun r = run_game(args);
     EXPECT_EQ(r.status, 0) << r.err;
     const nlohmann::json dump = dump_of(r.out);
@@ -166,17 +166,18 @@ Outcome play(int seed, const std::string& script, double seconds) {
     return o;
 }
 
-// Plays one strategy on seeds 1 to 20, four runs at a time.
-std::vector<Outcome> over_seeds(const std::function<std::string(int)>& script, double seconds) {
+// Plays one strategy on twenty seeds from `from`, four runs at a time.
+std::vector<Outcome> over_seeds(const std::function<std::string(int)>& script, double seconds, int from = 1,
+                                int fps = 60) {
     std::vector<Outcome> out(20);
-    for (int first = 1; first <= 20; first += 4) {
+    for (int first = from; first < from + 20; first += 4) {
         std::vector<std::future<Outcome>> runs;
         for (int seed = first; seed < first + 4; ++seed) {
             runs.push_back(
-                std::async(std::launch::async, [&, seed] { return play(seed, script(seed), seconds); }));
+                std::async(std::launch::async, [&, seed] { return play(seed, script(seed), seconds, fps); }));
         }
         for (int k = 0; k < 4; ++k) {
-            out[static_cast<std::size_t>(first - 1 + k)] = runs[static_cast<std::size_t>(k)].get();
+            out[static_cast<std::size_t>(first - from + k)] = runs[static_cast<std::size_t>(k)].get();
         }
     }
     return out;
@@ -202,7 +203,9 @@ TEST(FinalDuelRunner, APlayerWhoNeverKicksLosesOnEverySeed) {
     }
 }
 
-TEST(FinalDuelRunner, APlayerWhoEatsEverythingButStandsAroundBeforeKickingLosesOnMostSeeds) {
+// The boss squares up before its first kick: a first-timer who finds KICK four seconds late
+// still wins some fights, though far fewer than one who kicks at once.
+TEST(FinalDuelRunner, APlayerWhoEatsEverythingButKicksFourSecondsLateWinsSomeFights) {
     const auto results = over_seeds([](int seed) { return skilled(food_x(seed), k_first_kick + 4.0); }, 24.0);
     int wins = 0;
     for (const Outcome& o : results) {
@@ -210,7 +213,8 @@ TEST(FinalDuelRunner, APlayerWhoEatsEverythingButStandsAroundBeforeKickingLosesO
         wins += o.won ? 1 : 0;
     }
     std::printf("late kicker: %d wins of 20\n", wins);
-    EXPECT_LE(wins, 6);
+    EXPECT_GE(wins, 3);
+    EXPECT_LE(wins, 16);
 }
 
 TEST(FinalDuelRunner, APlayerWhoEatsNothingCanStillWinWithGoodKicking) {
@@ -227,6 +231,77 @@ TEST(FinalDuelRunner, APlayerWhoEatsNothingCanStillWinWithGoodKicking) {
     EXPECT_LE(wins, 12);
     ::testing::Test::RecordProperty("no_food_wins_of_20", wins);
 }
+
+// Kicks from `from` until `until`, then stops tapping.
+std::string kicks_then_stops(const std::vector<double>& food, double until) {
+    std::string s = skilled(food, 99.0);
+    std::ostringstream k;
+    kick(k, k_first_kick, until);
+    return s + k.str();
+}
+
+struct DuelCase {
+    const char* name;
+    std::function<std::string(int)> script;
+    int min_wins;  // of twenty
+    int max_wins;
+};
+
+class FinalDuelStrategies : public ::testing::TestWithParam<DuelCase> {};
+
+// Seeds the fight was not tuned on: food and kicking both count, and so does going on kicking.
+TEST_P(FinalDuelStrategies, WinAsOftenAsTheirSkillDeserves) {
+    const DuelCase& c = GetParam();
+    const auto results = over_seeds(c.script, 26.0, 101);
+    int wins = 0;
+    for (const Outcome& o : results) {
+        EXPECT_TRUE(o.won || o.lost);
+        wins += o.won ? 1 : 0;
+    }
+    std::printf("%s: %d wins of 20\n", c.name, wins);
+    EXPECT_GE(wins, c.min_wins);
+    EXPECT_LE(wins, c.max_wins);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds101To120, FinalDuelStrategies,
+    ::testing::Values(
+        DuelCase{"EatsAndKicksAtOnce", [](int seed) { return skilled(food_x(seed)); }, 18, 20},
+        DuelCase{"EatsAndKicksTwoSecondsLate",
+                 [](int seed) { return skilled(food_x(seed), k_first_kick + 2.0); }, 16, 20},
+        DuelCase{"EatsAndKicksFourSecondsLate",
+                 [](int seed) { return skilled(food_x(seed), k_first_kick + 4.0); }, 3, 16},
+        DuelCase{"EatsNothingAndKicksAtOnce", [](int) { return no_food(); }, 1, 10},
+        DuelCase{"EatsAndStopsKickingAfterThreeSeconds",
+                 [](int seed) { return kicks_then_stops(food_x(seed), k_first_kick + 3.0); }, 0, 0},
+        DuelCase{"NeverKicks", [](int) { return std::to_string(k_tap) + " tap 0.5 0.3\n"; }, 0, 0}),
+    [](const ::testing::TestParamInfo<DuelCase>& p) { return std::string(p.param.name); });
+
+class FinalDuelFrameRates : public ::testing::TestWithParam<int> {};
+
+// The same drags at the same times eat the same apples at any frame rate, down to 5 a second,
+// and the fight ends the same way.
+TEST_P(FinalDuelFrameRates, TheSameDragsEatTheSameApplesAndTheFightEndsAlike) {
+    const int fps = GetParam();
+    std::vector<std::future<std::pair<Outcome, Outcome>>> runs;
+    for (int seed = 101; seed <= 110; ++seed) {
+        runs.push_back(std::async(std::launch::async, [seed, fps] {
+            const std::string script = skilled(food_x(seed));
+            return std::make_pair(play(seed, script, 22.0, 60), play(seed, script, 22.0, fps));
+        }));
+    }
+    for (int seed = 101; seed <= 110; ++seed) {
+        const auto [at60, at] = runs[static_cast<std::size_t>(seed - 101)].get();
+        EXPECT_GE(at60.eaten, 8) << "seed " << seed;
+        EXPECT_EQ(at.eaten, at60.eaten) << "seed " << seed << " at " << fps << " fps";
+        EXPECT_EQ(at.won, at60.won) << "seed " << seed << " at " << fps << " fps";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, FinalDuelFrameRates, ::testing::Values(5, 30, 120, 240),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return std::to_string(p.param) + "fps";
+                         });
 
 // --- the level in the chain -----------------------------------------------------------------------
 

@@ -287,9 +287,10 @@ TEST(GuardChainRunner, TryingAgainReloadsAndAsksForAnAd) {
     EXPECT_GT(r.trace_time("Showing interstitial ad."), 8.9);
 }
 
-// Days 2 and 3. The scenes' layouts with their default sizes: day 2's tower stands past the far end
-// of six steps 4.5 m apart and looks at the bridge 40 % along; day 3's looks at the crowd's middle.
-constexpr Post k_day2_post{{0.0, 26.0, 44.5}, {0.0, 12.0, 9.0}};
+// Days 2 and 3. The scenes' layouts with their default sizes: day 2's tower stands behind the
+// start of six steps 4.5 m apart and looks at the bridge 60 % along; day 3's looks at the crowd's
+// middle.
+constexpr Post k_day2_post{{0.0, 26.0, -26.5}, {0.0, 12.0, 13.5}};
 constexpr Post k_day3_post{{0.0, 16.0, -14.0}, {0.0, 0.0, 6.0}};
 
 struct LaterDay {
@@ -394,8 +395,9 @@ GameRun play_day(const LaterDay& day, const std::string& script, double seconds,
 
 // A careful guard of day 2 or 3: it looks again every `look` seconds and shoots each contestant
 // with a red outline, in clear view, and nobody else. Each look replays the script so far, so
-// the script is the same on every run of a seed.
-Outcome careful_guard_of(const LaterDay& day, int seed, double limit) {
+// the script is the same on every run of a seed. A careless guard (`careless`) aims at the
+// marked contestant's feet without a look at who stands in the way.
+Outcome careful_guard_of(const LaterDay& day, int seed, double limit, bool careless = false) {
     constexpr double look = 2.0;
     TempDir data;
     std::string script = "0.5 press TapToStart\n";
@@ -405,9 +407,18 @@ Outcome careful_guard_of(const LaterDay& day, int seed, double limit) {
         const DayField f = read_day(play_day(day, script, t, seed, data), day);
         if (f.success || f.failed)
             break;
+        // A careful guard holds its fire while anyone is in the air over the bridge, who may cross
+        // the line of fire before the shot.
+        const bool someone_flying =
+            std::any_of(f.standing.begin(), f.standing.end(),
+                        [](const Contestant& c) { return !c.marked && c.at[1] > 12.05; });
+        if (someone_flying && !careless) {
+            continue;
+        }
         for (const Contestant& c : f.standing) {
             if (c.marked) {
-                script += shot_at(clear_point(c, f, day.post), t, day.post);
+                const Vec feet{c.at[0], c.at[1] + 0.2, c.at[2]};
+                script += shot_at(careless ? feet : clear_point(c, f, day.post), t, day.post);
                 t += 1.3;  // the scope closes a second after a hit
             }
         }
@@ -436,7 +447,7 @@ TEST_P(GuardLaterDayRunner, ACarefulGuardWinsOnEverySeed) {
     const DayCase& c = GetParam();
     std::vector<std::future<Outcome>> runs;
     for (int seed = 1; seed <= k_careful_seeds; ++seed) {
-        runs.push_back(std::async(std::launch::async, careful_guard_of, *c.day, seed, c.limit));
+        runs.push_back(std::async(std::launch::async, careful_guard_of, *c.day, seed, c.limit, false));
     }
     for (int seed = 1; seed <= k_careful_seeds; ++seed) {
         const Outcome o = runs[static_cast<std::size_t>(seed - 1)].get();
@@ -464,6 +475,31 @@ TEST_P(GuardLaterDayRunner, AGuardWhoNeverFiresNeverSucceeds) {
 INSTANTIATE_TEST_SUITE_P(Days, GuardLaterDayRunner,
                          ::testing::Values(DayCase{&k_day2, 120.0}, DayCase{&k_day3, 200.0}),
                          [](const auto& test_case) { return std::string(test_case.param.day->scene); });
+
+// Day 2 needs care: racers stand and fly between the guard and a loser, and a guard who aims at
+// the loser's feet without looking hits one of them on most days. Seeds 101 to 120, which the day
+// was not tuned on; the careful guard of the same seeds wins them all.
+TEST(GuardDay2Runner, ACarelessGuardFailsMostDaysAndACarefulOneNone) {
+    std::vector<std::future<Outcome>> careless;
+    std::vector<std::future<Outcome>> careful;
+    for (int seed = 101; seed <= 100 + k_careful_seeds; ++seed) {
+        careless.push_back(std::async(std::launch::async, careful_guard_of, k_day2, seed, 120.0, true));
+        careful.push_back(std::async(std::launch::async, careful_guard_of, k_day2, seed, 120.0, false));
+    }
+    int failed = 0;
+    int won = 0;
+    for (std::size_t k = 0; k < careless.size(); ++k) {
+        const Outcome sloppy = careless[k].get();
+        EXPECT_FALSE(sloppy.success && sloppy.failed) << "seed " << 101 + k;
+        failed += sloppy.failed ? 1 : 0;
+        const Outcome o = careful[k].get();
+        won += o.success && !o.failed ? 1 : 0;
+        EXPECT_TRUE(o.success) << "seed " << 101 + k << ", looked last at " << o.at;
+    }
+    std::printf("day 2, seeds 101-%d: careless guard failed %d, careful guard won %d\n",
+                100 + k_careful_seeds, failed, won);
+    EXPECT_GT(failed, k_careful_seeds / 2);
+}
 
 // The first time, looking every `step` seconds from `from`, that `pick` finds someone in a run
 // without shots; the time and the contestant.

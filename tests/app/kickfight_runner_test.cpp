@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -35,15 +36,40 @@ std::string hit_and_run() {
     return s.str();
 }
 
-// Every seed at once, each in its own process.
+// Square laps round the play blocks at full tilt, never kicking.
+std::string laps() {
+    std::ostringstream s;
+    s << "0.5 press btnstart2\n0.6 stick 0 -1\n";
+    const int dirs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    double t = 2.6;
+    for (int k = 0; t < 66.0; ++k) {
+        s << t << " stick " << dirs[k % 4][0] << ' ' << dirs[k % 4][1] << '\n';
+        t += dirs[k % 4][0] == 0 ? 3.2 : 2.4;
+    }
+    return s.str();
+}
+
+// The hit and run's runs and stops without its kicks.
+std::string run_and_rest() {
+    std::istringstream all(hit_and_run());
+    std::ostringstream s;
+    for (std::string line; std::getline(all, line);) {
+        if (line.find("kicking") == std::string::npos) {
+            s << line << '\n';
+        }
+    }
+    return s.str();
+}
+
+// Twenty seeds from `first` at once, each in its own process.
 std::vector<GameRun> play_seeds(const TempDir& data, const std::string& script_file, double seconds,
-                                bool dump) {
+                                bool dump, int first = 1, int fps = 60) {
     std::vector<std::future<GameRun>> runs;
-    for (int seed = 1; seed <= 20; ++seed) {
+    for (int seed = first; seed < first + 20; ++seed) {
         std::vector<std::string> args =
             testing::headless_args(2, static_cast<std::uint64_t>(seed), seconds,
                                    (data.path() / ("s" + std::to_string(seed))).string());
-        args.insert(args.end(), {"--input", script_file});
+        args.insert(args.end(), {"--input", script_file, "--fps", std::to_string(fps)});
         if (dump) {
             args.emplace_back("--dump");
         }
@@ -131,6 +157,54 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CarelessCase{"StandsStillAndNeverKicks", "0.5 press btnstart2\n"},
                       CarelessCase{"StandsAndKicks", "0.5 press btnstart2\n1.2 press kicking\n"}),
     [](const ::testing::TestParamInfo<CarelessCase>& p) { return std::string(p.param.name); });
+
+// Wins (the win sound with no lose sound) of twenty runs.
+int wins_of(const std::vector<GameRun>& runs) {
+    int wins = 0;
+    for (const GameRun& r : runs) {
+        const bool won = r.trace_time("# sound win 1.00") > 0.0;
+        const bool lost = r.trace_time("# sound lose 1.00") > 0.0;
+        // A script may press KICK after the lose panel took the button away.
+        EXPECT_TRUE(r.status == 0 || (lost && r.status == 2)) << r.err;
+        EXPECT_FALSE(won && lost);
+        wins += won && !lost ? 1 : 0;
+    }
+    return wins;
+}
+
+struct StrategyCase {
+    const char* name;
+    std::string (*script)();
+    int fps;
+    int min_wins;  // of twenty
+    int max_wins;
+};
+
+class KickFightStrategies : public ::testing::TestWithParam<StrategyCase> {};
+
+// On seeds the fight was not tuned on (201 to 220) and at every frame rate: outrunning the
+// fighters is not enough, running out of breath, and so is stopping without kicking; running to
+// string them out and stopping to kick whoever comes first wins most fights.
+TEST_P(KickFightStrategies, WinAsOftenAsTheirSkillDeserves) {
+    const StrategyCase& c = GetParam();
+    TempDir data;
+    const auto runs = play_seeds(data, data.write("play.txt", c.script()), 73.0, false, 201, c.fps);
+    const int wins = wins_of(runs);
+    std::printf("%s at %d fps: %d wins of 20\n", c.name, c.fps, wins);
+    EXPECT_GE(wins, c.min_wins);
+    EXPECT_LE(wins, c.max_wins);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds201To220, KickFightStrategies,
+    ::testing::Values(StrategyCase{"HitAndRun30", hit_and_run, 30, 10, 20},
+                      StrategyCase{"HitAndRun60", hit_and_run, 60, 10, 20},
+                      StrategyCase{"HitAndRun120", hit_and_run, 120, 10, 20},
+                      StrategyCase{"HitAndRun240", hit_and_run, 240, 10, 20},
+                      StrategyCase{"Laps30", laps, 30, 0, 3}, StrategyCase{"Laps60", laps, 60, 0, 3},
+                      StrategyCase{"Laps120", laps, 120, 0, 3}, StrategyCase{"Laps240", laps, 240, 0, 3},
+                      StrategyCase{"RunAndRestWithoutKicking", run_and_rest, 60, 0, 3}),
+    [](const ::testing::TestParamInfo<StrategyCase>& p) { return std::string(p.param.name); });
 
 TEST(KickFightRunner, TheBootLeadsToTheFightWithTheStoredLevel) {
     TempDir data;

@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ""},
         QueryCase{"StrayPercentStays", "set-string=k=50%&x", {"--set-string", "k=50%", "--x"}, ""},
         QueryCase{"SwitchOffIsLeftOut", "trace=0&debug-keys=1", {"--debug-keys"}, ""},
+        QueryCase{"HelpIsASwitch", "help=1", {"--help"}, ""},
         QueryCase{"BareSwitch", "trace&&scene=2", {"--trace", "--scene", "2"}, ""},
         QueryCase{"ValueMissingIsTheParsersToReport", "scene", {"--scene"}, ""},
         QueryCase{"UnknownNamesGoToTheParser", "colour=red", {"--colour", "red"}, ""},

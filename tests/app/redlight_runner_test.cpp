@@ -53,8 +53,9 @@ TEST(RedLightRunner, APlayerWhoNeverStopsIsCaughtAtTheFirstRedLight) {
     const double red = r.trace_time("# sound red 1.00");
     const double lose = r.trace_time("# sound lose 1.00");
     ASSERT_GT(red, 0.0);
-    // Caught in the first red frame, shot half a second later, falls 0.1 s after the shot.
-    EXPECT_NEAR(lose - red, 0.6, 0.05);
+    // Caught once the quarter second to react has passed, shot half a second later, falls 0.1 s
+    // after the shot.
+    EXPECT_NEAR(lose - red, 0.85, 0.05);
     EXPECT_LT(r.trace_time("# sound win 1.00"), 0.0);
 }
 
@@ -187,6 +188,64 @@ INSTANTIATE_TEST_SUITE_P(Thumbs, ThumbOnTheStick,
                                            ThumbCase{"RestingFivePixelsOff", 5.0, false},
                                            ThumbCase{"PushedHalfWay", 40.0, true}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A player who runs a moment after each song starts and lets go of the stick `late` seconds after
+// each red cue (the doll starting to turn), as a person reacting to it does; the songs and the red
+// cues are read from a run at the same frame rate.
+std::string reacting(const TempDir& data, int fps, double late) {
+    const GameRun passive = play(data, 3, 44.0, "0.5 press Okay\n", {"--fps", std::to_string(fps)});
+    const std::vector<double> songs = trace_times(passive, "# sound enem ");
+    const std::vector<double> reds = trace_times(passive, "# sound red ");
+    std::string script = "0.5 press Okay\n";
+    for (std::size_t k = 0; k < 5 && k < reds.size() && k < songs.size(); ++k) {
+        script += std::to_string(songs[k] + 0.25) + " stick 0 1\n" + std::to_string(reds[k] + late) +
+                  " stick 0 0\n";
+    }
+    return script;
+}
+
+struct ReactionCase {
+    const char* name;
+    int fps;
+    double late;  // seconds from the red cue to letting go
+    bool caught;
+};
+
+class RedLightReaction : public ::testing::TestWithParam<ReactionCase> {};
+
+// A quarter second to react from the first sign of red; moving on after it is a catch.
+TEST_P(RedLightReaction, StoppingWithinAQuarterSecondOfTheCueIsSafe) {
+    const ReactionCase& c = GetParam();
+    TempDir data;
+    const GameRun r = play(data, 3, 50.0, reacting(data, c.fps, c.late), {"--fps", std::to_string(c.fps)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.trace_time("# sound lose 1.00") > 0.0, c.caught);
+    EXPECT_EQ(r.trace_time("# sound win 1.00") > 0.0, !c.caught);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delays, RedLightReaction,
+    ::testing::Values(
+        ReactionCase{"ATenthAt60", 60, 0.1, false}, ReactionCase{"AFifthAt60", 60, 0.2, false},
+        ReactionCase{"ThreeTenthsAt60", 60, 0.35, true}, ReactionCase{"ATenthAt30", 30, 0.1, false},
+        ReactionCase{"AFifthAt30", 30, 0.2, false}, ReactionCase{"ThreeTenthsAt30", 30, 0.35, true},
+        ReactionCase{"AFifthAt120", 120, 0.2, false}, ReactionCase{"ThreeTenthsAt120", 120, 0.35, true},
+        ReactionCase{"AFifthAt240", 240, 0.2, false}, ReactionCase{"ThreeTenthsAt240", 240, 0.35, true},
+        ReactionCase{"ATenthAt5", 5, 0.1, false}, ReactionCase{"HalfASecondAt5", 5, 0.5, true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The quarter-second player over seeds the level was not tuned on: the crowd never costs it the
+// win.
+TEST(RedLightFairPlay, APlayerReactingAFifthOfASecondLateWinsOnEverySeed) {
+    TempDir data;
+    const std::string script = reacting(data, 60, 0.2);
+    for (int seed = 101; seed <= 120; ++seed) {
+        const GameRun r = play(data, seed, 50.0, script);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_GT(r.trace_time("# sound win 1.00"), 25.0) << "seed " << seed;
+        EXPECT_LT(r.trace_time("# sound lose 1.00"), 0.0) << "seed " << seed;
+    }
+}
 
 TEST(RedLightFairPlay, TwoTapsOnRetryInOneFrameSpendOneTry) {
     TempDir data;

@@ -82,10 +82,20 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--screenshot", "/nonexistent-folder/shot.png", "--at", "1"},
                 "",
                 "cannot write the screenshot"},
-        Refusal{"AnEndlessInputFile", {"--headless", "--input", "/dev/zero"}, "", "larger than the limit"},
-        Refusal{"AnEndlessConfig", {"--headless", "--config", "/dev/zero"}, "", "larger than the limit"},
-        Refusal{"ARandomConfig", {"--headless", "--config", "/dev/urandom"}, "", "larger than the limit"},
+        Refusal{"AnEndlessInputFile", {"--headless", "--input", "/dev/zero"}, "", "not a regular file"},
+        Refusal{"AnEndlessConfig", {"--headless", "--config", "/dev/zero"}, "", "not a regular file"},
+        Refusal{"ARandomConfig", {"--headless", "--config", "/dev/urandom"}, "", "not a regular file"},
         Refusal{"AFolderAsInput", {"--headless", "--input", "/tmp"}, "", "it is a folder"},
+        Refusal{"ARecordingPastTheLongestRun",
+                {"--headless"},
+                [] {
+                    std::string s;
+                    for (int i = 0; i < 86401; ++i) {
+                        s += "0 frame 1\n";
+                    }
+                    return s;
+                }(),
+                "in.txt:86401: the recorded frames last past 86400 seconds"},
         Refusal{
             "ALineOfNulBytes", {"--headless"}, std::string(5000, '\0') + "\n", "in.txt:1: the time \"\\x00"},
         Refusal{"EscapeSequences", {"--headless"}, "0.5 \x1b[2J\x1b[31mred\n", "unknown action \"\\x1b[2J"},

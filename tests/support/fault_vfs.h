@@ -30,7 +30,16 @@ class FaultVfs {
     FaultVfs(const FaultVfs&) = delete;
     FaultVfs& operator=(const FaultVfs&) = delete;
 
-    static void set_full(bool full) { s_full.store(full); }
+    static void set_full(bool full) {
+        s_full.store(full);
+        s_syncs_left.store(-1);
+    }
+    // Lets `syncs` more syncs through, then acts as a full disk: the state on disk is the one a
+    // crash right after that sync would leave.
+    static void fail_after_syncs(int syncs) {
+        s_full.store(false);
+        s_syncs_left.store(syncs);
+    }
     static int refused() { return s_refused.load(); }
 
   private:
@@ -67,7 +76,14 @@ class FaultVfs {
         return refuse() ? SQLITE_FULL : real(f)->pMethods->xTruncate(real(f), size);
     }
     static int x_sync(sqlite3_file* f, int flags) {
-        return refuse() ? SQLITE_FULL : real(f)->pMethods->xSync(real(f), flags);
+        if (refuse()) {
+            return SQLITE_FULL;
+        }
+        const int rc = real(f)->pMethods->xSync(real(f), flags);
+        if (s_syncs_left.load() > 0 && --s_syncs_left == 0) {
+            s_full.store(true);
+        }
+        return rc;
     }
     static int x_file_size(sqlite3_file* f, sqlite3_int64* size) {
         return real(f)->pMethods->xFileSize(real(f), size);
@@ -122,6 +138,7 @@ class FaultVfs {
     static inline sqlite3_vfs* s_real = nullptr;
     static inline std::atomic<bool> s_full{false};
     static inline std::atomic<int> s_refused{0};
+    static inline std::atomic<int> s_syncs_left{-1};
 };
 
 }  // namespace pp::testing

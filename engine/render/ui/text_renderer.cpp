@@ -4,8 +4,10 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/log.h"
@@ -105,7 +107,16 @@ _TTF_Font* TextRenderer::font(int px, bool bold, int outline) {
     if (const auto it = m_fonts.find(key); it != m_fonts.end()) {
         return it->second;
     }
-    TTF_Font* f = TTF_OpenFont(bold ? m_bold_path.c_str() : m_regular_path.c_str(), px);
+    // Opened close-on-exec ("e"), so no program the game starts holds the font files.
+    std::FILE* file = std::fopen(bold ? m_bold_path.c_str() : m_regular_path.c_str(), "rbe");
+    SDL_RWops* rw = file ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
+    if (file && !rw) {
+        std::fclose(file);
+    }
+    TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
+    if (!f && !file) {
+        SDL_SetError("%s", std::strerror(errno));
+    }
     if (!f) {
         m_log.error(std::string("cannot open the font: ") + TTF_GetError());
         m_ready = false;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -158,6 +162,51 @@ TEST_F(SdlLauncherTest, NoLauncherIsAFailureWithAReason) {
     std::string error;
     EXPECT_FALSE(sdl_open_url("https://example.com", error));
     EXPECT_EQ(error, "no browser launcher (xdg-open) is installed");
+}
+
+// The launcher gets none of the game's open files: neither one opened the plain way (no
+// close-on-exec flag) nor the session log open for writing.
+TEST_F(SdlLauncherTest, TheLauncherHoldsNoneOfTheGamesOpenFiles) {
+    const std::string plain_path = (dir.path() / "held.txt").string();
+    const int plain = ::open(plain_path.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(plain, 3);
+    std::FILE* log = std::fopen((dir.path() / "session.log").c_str(), "w");
+    ASSERT_NE(log, nullptr);
+    const int log_fd = fileno(log);
+    const std::string seen = (dir.path() / "seen.txt").string();
+    // The launcher lists which of the two it holds, once it runs.
+    const std::string script = dir.write(
+        "xdg-open",
+        "#!/bin/sh\nheld=\nfor fd in " + std::to_string(plain) + " " + std::to_string(log_fd) +
+            "; do [ -e /proc/$$/fd/$fd ] && held=\"$held $fd\"; done\nprintf 'ran:%s' \"$held\" > " + seen +
+            ".part && mv " + seen + ".part " + seen + "\n");
+    chmod(script.c_str(), 0755);
+    setenv("PATH", (dir.str() + ":/usr/bin:/bin").c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(sdl_open_url("https://example.com/page", error)) << error;
+    for (int i = 0; i < 500 && !std::filesystem::exists(seen); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream in(seen);
+    std::string got;
+    std::getline(in, got);
+    EXPECT_EQ(got, "ran:");
+    ::close(plain);
+    std::fclose(log);
+}
+
+TEST_F(SdlLauncherTest, ALauncherThatCannotStartIsAFailureWithAReason) {
+    // Found on the path, but not a program the system can run.
+    const std::string script = dir.write("xdg-open", "not a program\n");
+    chmod(script.c_str(), 0755);
+    std::ofstream(script, std::ios::binary | std::ios::trunc) << std::string(
+        "\x7f"
+        "ELF\x02\x01\x01",
+        7);
+    setenv("PATH", dir.str().c_str(), 1);
+    std::string error;
+    EXPECT_FALSE(sdl_open_url("https://example.com", error));
+    EXPECT_EQ(error.rfind("cannot start xdg-open: ", 0), 0u) << error;
 }
 
 }  // namespace

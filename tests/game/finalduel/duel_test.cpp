@@ -3,6 +3,7 @@
 #include "engine/anim/animator.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
+#include "engine/ui/ui_system.h"
 #include "finalduel_fixture.h"
 
 namespace pp {
@@ -86,13 +87,14 @@ TEST_F(Duel, ArrivingShowsTheFightControlsStartsTheBossAndSwingsTheCameraToTheFi
     EXPECT_GT(glm::dot(cam.forward(), want), 0.9999f);
 }
 
-TEST_F(Duel, TheBossKicksEverySixTenthsOfASecondForAQuarterToATenth) {
+// The boss squares up for two seconds, then kicks every 0.6 s.
+TEST_F(Duel, TheBossKicksEverySixTenthsOfASecondForAQuarterToATenthAfterSquaringUp) {
     reach_fight();
     player_health().set_fill_amount(1.0f);
     std::vector<double> at;
     float last = 1.0f;
     const double start = engine.time();
-    while (engine.time() - start < 4.0) {
+    while (engine.time() - start < 6.0) {
         frames(1);
         const float now = player_health().fill_amount();
         if (now < last) {
@@ -103,27 +105,40 @@ TEST_F(Duel, TheBossKicksEverySixTenthsOfASecondForAQuarterToATenth) {
         last = now;
     }
     ASSERT_GE(at.size(), 6u);
+    EXPECT_NEAR(at[0] - start, enemfight::k_warm_up, 2.0 / 60.0 + 1e-6);
     for (std::size_t k = 1; k < at.size(); ++k) {
         EXPECT_NEAR(at[k] - at[k - 1], 0.6, 1.0 / 60.0 + 1e-6);
     }
 }
 
-TEST_F(Duel, OneCallKeepsThePlayerKickingAndTwelveKicksEmptyTheBossesBar) {
+// One tap, one kick: taps during a kick add one more kick after it, not one each, and a player
+// who stops tapping stops kicking.
+TEST_F(Duel, EachTapIsOneKickAndTwelveKicksEmptyTheBossesBar) {
     reach_fight();
     press("kicking");
     EXPECT_NEAR(boss_health().fill_amount(), 1.0f - 0.085f, 1e-5f);
     EXPECT_TRUE(player().is_kicking());
     EXPECT_EQ(state_of(player().game_object()).substr(0, 4), "kick");
     EXPECT_FLOAT_EQ(player().get_component<Animator>()->speed, 2.0f);
-    // Tapping again while the loop runs adds nothing.
     for (int i = 0; i < 5; ++i) {
         press("kicking");
     }
     EXPECT_NEAR(boss_health().fill_amount(), 1.0f - 0.085f, 1e-5f);
+    run_unhurt_until([] { return false; }, 3.0);
+    EXPECT_NEAR(boss_health().fill_amount(), 1.0f - 2 * 0.085f, 1e-5f);
+    EXPECT_FALSE(player().is_kicking());
+    // Hammering kicks every 0.6 s: kicks 3 to 12.
     const double first = engine.time();
-    ASSERT_TRUE(run_unhurt_until([&] { return boss_health().fill_amount() <= 0.0f; }, 10.0));
-    // Kicks 2 to 12 follow 0.6 s apart.
-    EXPECT_NEAR(engine.time() - first, 11 * 0.6, 0.1);
+    ASSERT_TRUE(run_unhurt_until(
+        [&] {
+            if (engine.frame_count() % 6 == 0) {
+                std::string why;
+                EXPECT_TRUE(engine.system<UiSystem>().press("kicking", why)) << why;
+            }
+            return boss_health().fill_amount() <= 0.0f;
+        },
+        10.0));
+    EXPECT_NEAR(engine.time() - first, 9 * 0.6, 0.15);
     frames(1);
     EXPECT_TRUE(player().has_won());
     EXPECT_TRUE(boss().die);
@@ -141,9 +156,11 @@ TEST_F(Duel, EveryLandedKickThudsAndThrowsSparks) {
     frames(1);
     EXPECT_GT(sparks->particle_count(), 0u);
     EXPECT_GE(plays("kick"), before + 1);
-    // Both fighters' kicks are heard: the boss's every 0.6 s and the player's.
+    // Both fighters' kicks are heard: the player's second and the boss's first.
+    simulate(1.0);
+    press("kicking");
     simulate(1.2);
-    EXPECT_GE(plays("kick"), before + 4);
+    EXPECT_GE(plays("kick"), before + 3);
 }
 
 TEST_F(Duel, WinningDefeatsTheBossAndShowsTheWinPanelSevenSecondsLater) {
@@ -190,6 +207,23 @@ TEST_F(Duel, APlayerWhoNeverKicksLosesAndSeesTheLosePanelSevenSecondsLater) {
     // Kicking after the end does nothing.
     player().kicking();
     EXPECT_FLOAT_EQ(boss_health().fill_amount(), 1.0f);
+}
+
+// A kick kept from a tap during the last kick before the player falls is never kicked.
+TEST_F(Duel, AKickKeptForAfterThePlayersFallIsNeverKicked) {
+    reach_fight();
+    simulate(enemfight::k_warm_up - 0.1);
+    player_health().set_fill_amount(0.01f);
+    press("kicking");
+    press("kicking");  // kept for when this kick ends
+    ASSERT_TRUE(run_until([&] { return player().is_dead(); }, 1.0));
+    simulate(2.0);
+    EXPECT_NEAR(boss_health().fill_amount(), 1.0f - 0.085f, 1e-5f);
+    EXPECT_FALSE(player().has_won());
+    simulate(6.0);
+    EXPECT_EQ(plays("win"), 0);
+    EXPECT_EQ(plays("lose"), 1);
+    EXPECT_FALSE(shown(ui().winpanel));
 }
 
 TEST_F(Duel, BothBarsEmptyInOneStepCountAsAWinOnly) {

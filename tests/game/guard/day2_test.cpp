@@ -184,13 +184,46 @@ TEST_F(GuardDay2, TheLastJumpIsLowAndWinsTheDay) {
     EXPECT_GE(scope().cam->field_of_view, 50.0f);
 }
 
-// A guard who shoots each loser as it lands wins the day on every seed.
+// A day failed while the winner is in the air stays failed when it lands on the finish.
+TEST_F(GuardDay2, ADayFailedDuringTheLastJumpIsNotWonByItsLanding) {
+    make(2, 2, 3);
+    tap_to_start();
+    RacerController* flying = nullptr;
+    while (!flying && !gm().over() && engine->time() < 60.0) {
+        if (RacerController* l = standing_loser()) {
+            shoot(*l);
+        }
+        simulate(k_dt);
+        for (auto* r : racers()) {
+            if (!r->Dead && r->launcher->h == 6.0f && !r->rb->is_kinematic())
+                flying = r;
+        }
+    }
+    ASSERT_NE(flying, nullptr);
+    gm().count_hit(false);  // as a shot at anyone but a loser does
+    ASSERT_TRUE(run_until([&] { return flying->rb->is_kinematic(); }, 5.0));
+    EXPECT_FALSE(gm().Succes);
+    simulate(1.6);
+    EXPECT_TRUE(gm().FailedMenu->active_self());
+    EXPECT_FALSE(gm().SuccesMenu->active_self());
+}
+
+// A guard who shoots each loser once it stands there and nobody is in the air, who could cross
+// the line of fire, wins the day on every seed.
 TEST_P(GuardDay2, ACarefulGuardWins) {
     make(8, 6, GetParam());
     tap_to_start();
+    auto someone_flying = [&] {
+        for (auto* r : racers()) {
+            if (r->game_object().active_in_hierarchy() && !r->Dead && !r->Loser && !r->rb->is_kinematic() &&
+                r->transform().position().y > 12.05f)
+                return true;
+        }
+        return false;
+    };
     while (!gm().over() && engine->time() < 120.0) {
         RacerController* l = standing_loser();
-        if (l && l->rb->is_kinematic()) {
+        if (l && l->rb->is_kinematic() && !someone_flying()) {
             std::vector<Vec3> others;
             for (auto* r : racers()) {
                 if (r != l && r->game_object().active_in_hierarchy() && !r->Dead)

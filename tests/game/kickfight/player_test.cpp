@@ -53,6 +53,43 @@ TEST_F(Player, TheStartButtonStartsTheFightAndTheStickRunsWithinTheArena) {
     EXPECT_LT(glm::distance(still, player().transform().position()), 0.01f);
 }
 
+// Running laps is no way to win: six seconds at full tilt leave the player winded and slower
+// than any fighter, until it stands (or kicks) for its breath.
+TEST_F(Player, RunningTiresThePlayerAndStandingGivesTheBreathBack) {
+    freeze_fighters();
+    start_level();
+    auto speed_over = [&](double seconds) {
+        const Vec3 from = player().transform().position();
+        simulate(seconds);
+        return glm::distance(from, player().transform().position()) / static_cast<float>(seconds);
+    };
+    player().transform().set_position(Vec3{0.0f, 0.0f, -11.0f});
+    stick(0.0f, 1.0f);
+    frames(1);
+    EXPECT_GT(speed_over(1.0), 3.9f);
+    EXPECT_FALSE(player().winded());
+    EXPECT_NEAR(player().breath(), 1.0f - 1.0f / 6.0f, 0.01f);
+    simulate(5.1);
+    ASSERT_TRUE(player().winded());
+    player().transform().set_position(Vec3{0.0f, 0.0f, -11.0f});
+    frames(1);
+    const float tired = speed_over(1.0);
+    EXPECT_LT(tired, 2.0f);  // the fighters run 2.8 to 3.2
+    EXPECT_GT(tired, 1.5f);
+    // Still winded while moving; standing brings the breath back, kicking counts as standing.
+    EXPECT_TRUE(player().winded());
+    stick(0.0f, 0.0f);
+    press("kicking");
+    simulate(1.0);
+    EXPECT_TRUE(player().winded());
+    simulate(1.0);
+    EXPECT_FALSE(player().winded());
+    player().transform().set_position(Vec3{0.0f, 0.0f, -11.0f});
+    stick(0.0f, 1.0f);
+    frames(1);
+    EXPECT_GT(speed_over(0.5), 3.9f);
+}
+
 TEST_F(OneOnOne, TenKicksEmptyAFightersBarAndItIsGoneASecondLater) {
     start_level();
     lvl2playerAi& enemy = fighter("fighter1");

@@ -38,6 +38,7 @@ TEST_F(FinishLine, ARunnerShortOfThePaintedLineHasNotWon) {
 TEST_F(FinishLine, ACaughtRunnerWhoReachesTheLineBeforeTheShotOnlyLoses) {
     start_level();
     ASSERT_TRUE(run_until([&] { return doll().animcor; }, 12.0));
+    simulate(doll().reaction_time + 0.05);  // past the moment to react
     place(line_z() - 1.2f);
     stick(0.0f, 1.0f);  // caught now, and over the line within the half second before the shot
     simulate(0.45);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -10,6 +14,7 @@
 #include "game/shell/livechance.h"
 #include "game/shell/startmygame.h"
 #include "support/engine_fixture.h"
+#include "support/fault_vfs.h"
 
 namespace pp {
 namespace {
@@ -224,6 +229,94 @@ TEST_F(ShellTest, StoreOperationsAnswerTheSameAfterTheManagersSceneIsGone) {
     gamemanager::setskin(4, 1);
     EXPECT_EQ(gamemanager::getskin(4), 1);
     EXPECT_EQ(engine.settings().get_int("skin4"), 1);
+}
+
+// A first launch cut short after any durable write: the store holds all first-run values or none,
+// and the next launch ends with every one of them.
+TEST(FirstLaunch, CutShortAfterAnyWriteLeavesAllFirstRunValuesOrNoneAndTheNextLaunchHasThemAll) {
+    char tmpl[] = "/tmp/pp-firstrun-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    testing::FaultVfs vfs;
+    int whole = 0;
+    for (int syncs = 1; syncs <= 12; ++syncs) {
+        std::filesystem::remove_all(dir);
+        auto launch = [&] {
+            EngineOptions o = testing::EngineDriver::options();
+            o.data_dir = dir;
+            auto e = std::make_unique<Engine>(std::move(o));
+            e->scene_list().add("level1",
+                                [](Engine& en) { en.create_object("gm").add_component<gamemanager>(); });
+            e->load_scene_now(0);
+            return e;
+        };
+        testing::FaultVfs::fail_after_syncs(syncs);
+        launch().reset();
+        testing::FaultVfs::set_full(false);
+        {
+            Log log;
+            auto left = SettingsStore::open(dir, log);
+            std::map<std::string, std::string> m;
+            for (const auto& [k, v] : left->entries()) {
+                m[k] = v;
+            }
+            EXPECT_TRUE(m.empty() || m == k_first_run)
+                << "cut after sync " << syncs << ": " << m.size() << " keys";
+            whole += m == k_first_run ? 1 : 0;
+        }
+        auto e = launch();
+        EXPECT_EQ(stored(*e), k_first_run) << "relaunch after a cut at sync " << syncs;
+    }
+    EXPECT_GT(whole, 0);  // some cut came after the values landed
+    std::filesystem::remove_all(dir);
+}
+
+struct RangeCase {
+    const char* name;
+    const char* key;
+    std::int32_t stored;
+    int boot_scene;  // the scene the boot goes to
+    int read_level;  // what getLevel gives
+    int read_live;
+};
+
+class StoredRanges : public ShellTest, public ::testing::WithParamInterface<RangeCase> {};
+
+// A value no game would store is read as the nearest sound one, with one warning, and stays in the
+// store as it was until the game writes the key.
+TEST_P(StoredRanges, AreHeldToTheNearestSoundValueWithOneWarningAndLeftAsStored) {
+    const RangeCase& c = GetParam();
+    engine.settings().set_int("firsttime", 0);
+    engine.settings().set_int(c.key, c.stored);
+    EXPECT_EQ(gamemanager::getLevel(), c.read_level);
+    EXPECT_EQ(gamemanager::getlive(), c.read_live);
+    EXPECT_EQ(gamemanager::getLevel(), c.read_level);
+    EXPECT_EQ(engine.settings().get_int(c.key), c.stored);
+    const auto warnings = engine.log().texts(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(std::string("\"") + c.key + "\" holds " + std::to_string(c.stored)),
+              std::string::npos)
+        << warnings[0];
+    engine.load_scene_now(0);
+    engine.frame(1.0 / 60);
+    engine.frame(1.0 / 60);
+    EXPECT_EQ(engine.active_scene_index(), c.boot_scene);
+    EXPECT_EQ(engine.log().texts(LogLevel::Warning).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StoredRanges,
+                         ::testing::Values(RangeCase{"NegativeLevel", "level", -5, 1, 0, 0},
+                                           RangeCase{"LevelAtTheTopOfTheIntegers", "level", INT_MAX, 1, 7, 0},
+                                           RangeCase{"LevelAtTheBottom", "level", INT_MIN, 1, 0, 0},
+                                           RangeCase{"LostTriesPastARun", "live", 40, 1, 0, 3},
+                                           RangeCase{"NegativeLostTries", "live", -3, 1, 0, 0}),
+                         [](const ::testing::TestParamInfo<RangeCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST_F(ShellTest, AStoredLevelPastTheLastHasNoWarningAndTheNextSceneChangeWraps) {
+    engine.settings().set_int("level", 7);
+    EXPECT_EQ(gamemanager::getLevel(), 7);
+    EXPECT_TRUE(engine.log().texts(LogLevel::Warning).empty());
 }
 
 }  // namespace
