@@ -2,12 +2,27 @@
 as the native headless run, the level it leads on to is the one a reload comes back to, and
 scripted runs of other levels give their native runs' events too."""
 
-import time
 import unittest
 
 import common
 
 SCRIPT = "redlight_careful.txt"
+
+# Whether IndexedDB holds the settings store as the page's folder has it now.
+STORE_COPIED = """new Promise((resolve) => {
+  const path = '/data/settings.sqlite3';
+  const open = indexedDB.open('/data');
+  open.onerror = () => resolve(false);
+  open.onsuccess = () => {
+    const db = open.result;
+    const get = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get(path);
+    get.onsuccess = () => {
+      db.close();
+      resolve(!!get.result && get.result.timestamp.getTime() === FS.stat(path).mtime.getTime());
+    };
+    get.onerror = () => { db.close(); resolve(false); };
+  };
+})"""
 ARGS = ["--scene", "redlight", "--seed", "3", "--seconds", "49", "--input", "t/" + SCRIPT]
 
 
@@ -28,9 +43,10 @@ class RedLight(common.BrowserTest):
         self.assertTrue(any(e.endswith("# sound win 1.00") for e in web), "the level was not won")
         self.assert_no_errors()
 
-        # Next level stored the new level; a fresh start goes to it after the boot. (The copy to
-        # IndexedDB follows the store's write by a moment.)
-        time.sleep(2.0)
+        # Next level stored the new level; a fresh start goes to it after the boot. The page
+        # copies the store to IndexedDB a moment after the write: wait for the copy to match.
+        self.page.wait_for(lambda: self.page.evaluate(STORE_COPIED, await_promise=True), 30,
+                           "the store's copy in IndexedDB")
         self.page.navigate(self.server.url("index.html?trace=1&seed=3"))
         self.page.wait_console("# scene 0 boot", 60)
         self.page.wait_console("# scene 2 kickfight", 60)
