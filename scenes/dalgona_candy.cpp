@@ -216,8 +216,8 @@ ControllerPtr needle_controller() {
         c->default_state = "needle_idle";
         c->add_state("needle_idle", needle_clip("needle_idle", 0.0f, 0.0f, 0.0f));
         c->add_state("needle_zigzag_simple", needle_clip("needle_zigzag_simple", 0.2f, 0.035f, 2.0f));
-        // Nervous: twice as wide and four times as fast.
-        c->add_state("needle_zigzag_timeout", needle_clip("needle_zigzag_timeout", 0.05f, 0.07f, 7.0f));
+        // Danger: four times as wide and fast, and tilting hard, so that it cannot be missed.
+        c->add_state("needle_zigzag_timeout", needle_clip("needle_zigzag_timeout", 0.05f, 0.14f, 16.0f));
         return c;
     }();
     return controller;

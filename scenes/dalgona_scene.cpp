@@ -17,6 +17,7 @@
 #include "game/dalgona/Level_5_cam.h"
 #include "game/dalgona/Level_5_controller.h"
 #include "game/dalgona/Level_5_timer.h"
+#include "game/shell/HideWhen.h"
 #include "game/shell/gamemanager.h"
 #include "scenes/dalgona_candy.h"
 #include "scenes/level_hud.h"
@@ -186,15 +187,7 @@ BoxParts build_box(Engine& e, int index, const Vec3& at, Camera& cam, const Dalg
     cover.transform().set_local_position(Vec3{0.0f, 0.66f, 0.0f});
     cover.add_component<MeshRenderer>(Mesh::box(Vec3{k_box_size + 0.2f, 0.12f, k_box_size + 0.2f}),
                                       Material::create(tin));
-    // The playground's circle, triangle and square on the lids; they say nothing of the candy.
-    GameObject& mark = e.create_object("box_mark", &cover);
-    mark.transform().set_local_position(Vec3{0.0f, 0.07f, 0.0f});
-    const std::vector<Vec2> square{{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
-    const std::vector<Vec2> symbol = index % 3 == 0   ? Mesh::candy_outline(CandyShape::Circle, 3.0f)
-                                     : index % 3 == 1 ? Mesh::candy_outline(CandyShape::Triangle, 3.0f)
-                                                      : square;
-    mark.add_component<MeshRenderer>(Mesh::prism(symbol, 0.02f),
-                                     Material::create(Color{0.98f, 0.8f, 0.25f, 1}));
+    // A plain lid: the candy inside is drawn at random, so a lid tells nothing of it.
     control.box_cover = cover;
     GameObject& cover_to = e.create_object("cover_pos_to_move", &box);
     // Off the box toward the table's edge, where it stays out of the result views.
@@ -251,7 +244,8 @@ Level_5_timer& build_countdown(GameObject& timer_panel, const LevelHud& hud) {
     countdown.max_time = 1.0f;
     GameObject& clock =
         panel(timer_panel, "timer_bg",
-              Rect{Vec2{380.0f, -300.0f}, Vec2{220.0f, 220.0f}, Vec2{0.5f, 1.0f}, Vec2{0.5f, 1.0f}},
+              // Top left under the tries, clear of the pause button in the top right.
+              Rect{Vec2{-380.0f, -330.0f}, Vec2{220.0f, 220.0f}, Vec2{0.5f, 1.0f}, Vec2{0.5f, 1.0f}},
               Color{0.08f, 0.08f, 0.14f, 0.85f});
     clock.get_component<Image>()->ellipse = true;
     clock.get_component<Image>()->raycast_target = false;
@@ -305,6 +299,10 @@ void build_sounds(Engine& e) {
     crack.clip = CandySounds::crack_clip();
     crack.play_on_awake = false;
     sounds.crack = crack;
+    auto& warn = sounds_object.add_component<AudioSource>();
+    warn.clip = CandySounds::warn_clip();
+    warn.play_on_awake = false;
+    sounds.warn = warn;
 }
 
 }  // namespace
@@ -323,6 +321,18 @@ void build_dalgona_scene(Engine& e) {
     hud.startpanel->set_active(false);
 
     build_figures(e);
+    // The player and the enemy stand past the table, where a view down onto the candy would cut
+    // them off at its top edge: they show only once the camera looks up from the table.
+    for (const char* figure : {"player", "enemy"}) {
+        GameObject* g = e.find_by_name(figure);
+        HideWhen& away = e.create_object(std::string(figure) + "_while_carving").add_component<HideWhen>();
+        away.target = *g;
+        away.shrink = true;
+        away.condition = [] {
+            const Camera* c = Camera::main();
+            return c && c->transform().euler_angles().x > 40.0f && c->transform().euler_angles().x < 90.0f;
+        };
+    }
 
     GameObject& cam_object = e.create_object("Level_5_cam");
     cam_object.set_tag("MainCamera");
@@ -379,11 +389,12 @@ void build_dalgona_scene(Engine& e) {
     panels.panel_timer->set_active(false);
 
     // Shown with the lose panel when the candy breaks.
-    GameObject& broken = label(*hud.canvas, "looseobj", Rect{Vec2{0.0f, 560.0f}, Vec2{1000.0f, 160.0f}},
-                               "The candy cracked", 70, Color{1.0f, 0.3f, 0.3f, 1.0f})
-                             .game_object();
-    broken.set_active(false);
+    GameObject& broken = loss_banner(hud, "The candy cracked");
     countdown.looseobj = broken;
+    hud.ui->why_lost = [timer = Ref<Level_5_timer>(countdown)] {
+        return std::string{timer && timer->total_time <= 0.0f ? "Out of time"
+                                                              : "Held the needle too long"};
+    };
 
     build_rate_popup(*hud.canvas, *hud.winpanel, controller);
 }

@@ -20,6 +20,7 @@
 #include "game/shell/gamemanager.h"
 #include "scenes/finalduel_scene_values.h"
 #include "scenes/level_hud.h"
+#include "scenes/player_marker.h"
 #include "scenes/ui_builder.h"
 
 namespace pp {
@@ -211,12 +212,14 @@ void build_finalduel_scene(Engine& e) {
     hud_options.title = "Final duel";
     hud_options.start = LevelStart::PlayerTap;
     const LevelHud hud = build_level_hud(e, hud_options);
-    label(*hud.startpanel, "instructions", Rect{Vec2{0.0f, 200.0f}, Vec2{1000.0f, 120.0f}},
-          "Drag to eat food, then keep tapping KICK!", 56);
-    // The hint goes below the runner, clear of the bar over its head.
+    instruction_card(*hud.startpanel, "instructions", Rect{Vec2{0.0f, 200.0f}, Vec2{1000.0f, 200.0f}},
+                     "Drag left and right to eat the apples,\nthen keep tapping KICK on the boss!", 50);
+    hud.ui->why_lost = [] { return std::string{"The boss knocked you out"}; };
+    // The hint goes below the runner, clear of the bar over its head and above the banner's strip.
     for (GameObject* child : hud.startpanel->transform().children()) {
         if (child->name() == "tap_hint") {
-            child->get_component<RectTransform>()->set_anchored_position(Vec2{0.0f, -840.0f});
+            child->get_component<RectTransform>()->set_anchored_position(
+                Vec2{0.0f, -960.0f + k_controls_bottom + 70.0f});
         }
     }
     // No countdown here: the gameplay panel holds the kick control from the start, under the start
@@ -231,11 +234,19 @@ void build_finalduel_scene(Engine& e) {
     GameObject& boss = build_boss(e);
     auto& pc = *player.get_component<endplayerctr>();
     pc.boss = boss;
+    // After the children the level counts on: the arrow over the health bar, and the YOU tag.
+    PlayerMarkerLook marker;
+    // The camera is close behind: a small arrow just over the bar keeps the tag near the head.
+    marker.arrow_height = 2.7f;
+    marker.arrow_scale = 0.8f;
+    marker.hud_canvas = hud.gameplaypanel;
+    build_player_marker(e, player, marker);
 
     GameObject& cam = e.create_object("endcamfollow");
     cam.set_tag("MainCamera");
     cam.transform().set_position(Vec3{k_track_x, 4.2f, -5.5f});
-    cam.transform().set_euler_angles(Vec3{12.0f, 0.0f, 0.0f});
+    // Tipped down enough that the runner's feet stay above the bottom banner's strip.
+    cam.transform().set_euler_angles(Vec3{17.0f, 0.0f, 0.0f});
     cam.add_component<Camera>().field_of_view = 60.0f;
     cam.add_component<endcamfollow>().speed = 5.0f;
 
@@ -248,8 +259,9 @@ void build_finalduel_scene(Engine& e) {
 
     GameObject& fight = stretch(*hud.gameplaypanel, "fightpanel");
     button(
-        fight, "kicking", Rect{Vec2{0.0f, 300.0f}, Vec2{420.0f, 420.0f}, Vec2{0.5f, 0.0f}, Vec2{0.5f, 0.0f}},
-        "KICK",
+        // Bottom right, under the fighters' feet and clear of them.
+        fight, "kicking",
+        Rect{Vec2{-200.0f, 170.0f}, Vec2{300.0f, 300.0f}, Vec2{1.0f, 0.0f}, Vec2{1.0f, 0.0f}}, "KICK",
         [ref = Ref<endplayerctr>(pc)] {
             if (ref) {
                 ref->kicking();
@@ -262,10 +274,7 @@ void build_finalduel_scene(Engine& e) {
     fight.set_active(false);
     pc.fightpanel = fight;
 
-    GameObject& lost = label(*hud.canvas, "looseobj", Rect{Vec2{0.0f, 560.0f}, Vec2{1000.0f, 160.0f}},
-                             "Player 456 eliminated", 70, Color{1.0f, 0.3f, 0.3f, 1.0f})
-                           .game_object();
-    lost.set_active(false);
+    GameObject& lost = loss_banner(hud, "Player 456 eliminated");
     pc.looseobj = lost;
 }
 

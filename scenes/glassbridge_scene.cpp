@@ -19,8 +19,10 @@
 #include "game/glassbridge/Level_4_Timer.h"
 #include "game/glassbridge/Level_4_Ui.h"
 #include "game/glassbridge/Level_4_cam.h"
+#include "game/shell/HideWhen.h"
 #include "game/shell/gamemanager.h"
 #include "scenes/level_hud.h"
+#include "scenes/player_marker.h"
 #include "scenes/ui_builder.h"
 #include "scenes/world_box.h"
 
@@ -133,12 +135,16 @@ void build_world(Engine& e) {
 
     // The platforms at both ends, on pillars that vanish into the drop.
     const Color stone{0.93f, 0.55f, 0.66f, 1.0f};
-    world_box(e, "start_platform", Vec3{0.0f, -0.5f, -3.0f}, Vec3{5.0f, 1.0f, 8.0f}, stone);
+    // They are solid: a player out of time on a platform stays on it, only the glass gives way.
+    world_box(e, "start_platform", Vec3{0.0f, -0.5f, -3.0f}, Vec3{5.0f, 1.0f, 8.0f}, stone)
+        .add_component<BoxCollider>();
     const float finish_front = step_z(k_pairs - 1) + k_panel_size * 0.5f + 0.5f;
-    world_box(e, "finish_platform", Vec3{0.0f, -0.5f, finish_front + 4.0f}, Vec3{5.0f, 1.0f, 8.0f}, stone);
+    world_box(e, "finish_platform", Vec3{0.0f, -0.5f, finish_front + 4.0f}, Vec3{5.0f, 1.0f, 8.0f}, stone)
+        .add_component<BoxCollider>();
     for (const float z : {-3.0f, finish_front + 4.0f}) {
         world_box(e, "pillar", Vec3{0.0f, -31.0f, z}, Vec3{2.2f, 60.0f, 2.2f},
-                  Color{0.24f, 0.15f, 0.26f, 1.0f});
+                  Color{0.24f, 0.15f, 0.26f, 1.0f})
+            .add_component<BoxCollider>();
     }
     world_box(e, "finish_stripe", Vec3{0.0f, 0.01f, finish_front + 0.3f}, Vec3{5.0f, 0.02f, 0.3f},
               Color{1.0f, 1.0f, 1.0f, 1.0f});
@@ -154,18 +160,6 @@ void build_world(Engine& e) {
     for (int k = 0; k <= k_pairs; ++k) {
         world_box(e, "sleeper", Vec3{0.0f, -0.16f, step_z(k) - k_step_gap * 0.5f}, Vec3{3.6f, 0.1f, 0.12f},
                   k_steel);
-    }
-
-    // Lamps high on both sides, to give the drop its scale.
-    for (int k = 0; k < 4; ++k) {
-        for (int side = -1; side <= 1; side += 2) {
-            GameObject& lamp = e.create_object("lamp");
-            lamp.transform().set_position(Vec3{static_cast<float>(side) * 7.0f,
-                                               5.0f - static_cast<float>(k % 2) * 3.0f, -2.0f + 7.0f * k});
-            auto m = Material::create(Color{1.0f, 0.85f, 0.5f, 1.0f});
-            m->emission = 1.0f;
-            lamp.add_component<MeshRenderer>(Mesh::sphere(0.35f), m);
-        }
     }
 }
 
@@ -251,6 +245,10 @@ void build_glassbridge_scene(Engine& e) {
     CharacterLook me = CharacterLook::contestant(456);
     me.top = me.bottom = Color{0.1f, 0.55f, 0.45f, 1.0f};
     build_character(e, player, me);
+    // Feet on the collider's bottom: the platforms hold the player, a broken panel does not.
+    auto& feet = player.add_component<BoxCollider>();
+    feet.set_size(Vec3{0.5f, 1.7f, 0.4f});
+    feet.set_center(Vec3{0.0f, 0.85f, 0.0f});
     auto& ctr = player.add_component<Level_4_Controller>();
     ctr.list_glasses = bridge.glasses;
     ctr.glass_layer = LayerMask::layer(k_glass_layer);
@@ -261,11 +259,16 @@ void build_glassbridge_scene(Engine& e) {
     ctr.power_jump = 0.9f;
     ctr.duration = 0.55f;
     ctr.fall_power = 3.0f;
+    PlayerMarkerLook marker;
+    marker.ring_radius = 0.5f;
+    marker.hud_canvas = hud.gameplaypanel;
+    build_player_marker(e, player, marker);
     ctr.finish_pos = *bridge.finish_pos;
     ctr.ease = Ease::OutQuad;
 
     // The camera looks down the whole bridge for the preview, then follows from behind.
-    GameObject& cam = pose(e, "my_cam", Vec3{0.0f, 15.5f, -4.5f}, Vec3{50.0f, 0.0f, 0.0f});
+    // Far and high enough that the player on the start platform stays above the bottom banner.
+    GameObject& cam = pose(e, "my_cam", Vec3{0.0f, 19.0f, -9.0f}, Vec3{55.0f, 0.0f, 0.0f});
     cam.set_tag("MainCamera");
     auto& camera = cam.add_component<Camera>();
     camera.field_of_view = 60.0f;
@@ -289,8 +292,17 @@ void build_glassbridge_scene(Engine& e) {
 
     // The shell's panels serve the bridge: its start panel waits, hidden, for the preview to end.
     GameObject& start_panel = *hud.startpanel;
-    label(start_panel, "instructions", Rect{Vec2{0.0f, 120.0f}, Vec2{960.0f, 300.0f}},
-          "Tap the glass that lit up.\nThe other one breaks!", 60);
+    instruction_card(start_panel, "instructions", Rect{Vec2{0.0f, 120.0f}, Vec2{960.0f, 260.0f}},
+                     "Tap the glass that lit up, step by step\n(or click it). The other one breaks!", 48);
+    // Before the preview: what to look for while it runs. Gone for good once the start panel shows.
+    Text& watch = instruction_card(*hud.canvas, "watch_hint", Rect{Vec2{0.0f, -560.0f}, Vec2{900.0f, 130.0f}},
+                                   "Watch the safe glass light up!", 56);
+    HideWhen& watch_done = watch.game_object().add_component<HideWhen>();
+    watch_done.target = *watch.game_object().transform().parent();
+    watch_done.condition = [panel = Ref<GameObject>(start_panel),
+                            play = Ref<GameObject>(*hud.gameplaypanel)] {
+        return (panel && panel->active_self()) || (play && play->active_self());
+    };
     auto& start_ui = start_panel.add_component<Level_4_Ui>();
     start_ui.panel_InGame = *hud.gameplaypanel;
     start_ui.panel_start = start_panel;
@@ -319,12 +331,12 @@ void build_glassbridge_scene(Engine& e) {
     countdown.lose_panel = *hud.losepanel;
     countdown.InGame_panel = *hud.gameplaypanel;
     shown.text = "30";
+    hud.ui->why_lost = [timer = Ref<Level_4_Timer>(countdown)] {
+        return std::string{timer && timer->total_time <= 0.0f ? "Out of time" : "That was the wrong glass"};
+    };
     start_ui.timer_script = countdown;
 
-    GameObject& eliminated = label(*hud.canvas, "looseobj", Rect{Vec2{0.0f, 560.0f}, Vec2{1000.0f, 160.0f}},
-                                   "Player 456 fell", 70, Color{1.0f, 0.3f, 0.3f, 1.0f})
-                                 .game_object();
-    eliminated.set_active(false);
+    GameObject& eliminated = loss_banner(hud, "Player 456 fell");
     ctr.looseobj = eliminated;
 }
 

@@ -127,12 +127,10 @@ void build_guard_day1_scene(Engine& e, const GuardDay1Options& options) {
                             if (GameManager* m = gm_ref.get())
                                 m->TapToStart();
                         });
-    gm.Day = hud.day;
+    wire_day(gm, hud, 1, false, "Shoot the marked: green waits for you");
     gm.LosersTotal = hud.losers_total;
     gm.RemainingLosers = hud.remaining_losers;
     gm.RemainingWindow = hud.remaining_window;
-    gm.SuccesMenu = hud.success_menu;
-    gm.FailedMenu = hud.failed_menu;
     build_switcher(e, hud, "guard_day2", false);
 
     Camera* cam = nullptr;

@@ -153,9 +153,7 @@ void build_guard_day2_scene(Engine& e, const GuardDay2Options& options) {
             if (GameManager_2* m = gm_ref.get())
                 m->TapToStart();
         });
-    gm.Day = hud.day;
-    gm.SuccesMenu = hud.success_menu;
-    gm.FailedMenu = hud.failed_menu;
+    wire_day(gm, hud, 2, true, "Shoot the loser: nobody jumps until you do");
     build_switcher(e, hud, "guard_day3", false);
 
     Camera* cam = nullptr;

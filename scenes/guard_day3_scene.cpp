@@ -22,6 +22,7 @@ namespace {
 // over every head.
 const Vec3 k_post{0.0f, 16.0f, -14.0f};
 const Vec3 k_crowd_centre{0.0f, 0.0f, 6.0f};
+const Color k_winner_gold{1.0f, 0.85f, 0.1f, 1.0f};
 
 }  // namespace
 
@@ -46,14 +47,14 @@ void build_guard_day3_scene(Engine& e, const GuardDay3Options& options) {
         const float x = (static_cast<float>(col) - 1.5f + (row % 2 == 1 ? 0.5f : 0.0f)) * 3.6f;
         g.transform().set_position(k_crowd_centre + Vec3{x, 0.0f, 3.0f * static_cast<float>(row) - 3.0f});
         auto& c = g.add_component<Character_Gameplay_3>();
-        const Shootable parts = build_shootable(e, g, n + 40);
+        const Shootable parts = build_shootable(e, g, n + 40, true);
         c.RacerBodeys = parts.bodies;
         c.animator = parts.animator;
         c.outLine = parts.outline;
         c.hitEffect = parts.hit_effect;
-        // The winner's mark: a second outline in gold.
+        // The winner's mark: a second outline in gold, a colour nobody in this crowd wears.
         Outline& gold = g.add_component<Outline>();
-        gold.color = Color{1.0f, 0.85f, 0.1f, 1.0f};
+        gold.color = k_winner_gold;
         gold.set_enabled(false);
         c.outLine_2 = gold;
     }
@@ -64,9 +65,7 @@ void build_guard_day3_scene(Engine& e, const GuardDay3Options& options) {
             if (GameManager_3* m = gm_ref.get())
                 m->TapToStart();
         });
-    gm.Day = hud.day;
-    gm.SuccesMenu = hud.success_menu;
-    gm.FailedMenu = hud.failed_menu;
+    wire_day(gm, hud, 3, true);
     build_switcher(e, hud, "guard_day1", true);
 
     Camera* cam = nullptr;

@@ -8,6 +8,8 @@
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "game/guard/GuardDay.h"
+#include "game/guard/LosersLeft.h"
 #include "game/guard/SceneManagment.h"
 #include "game/guard/SniperScope.h"
 #include "game/guard/TouchArea.h"
@@ -77,15 +79,20 @@ Hud build_hud(Engine& e, const std::string& how_to, std::function<void()> on_sta
     // The drag area takes every press that no button takes.
     GameObject& touch = panel(root, "fixedtouch", full(), Color{0.0f, 0.0f, 0.0f, 0.0f});
     hud.touch = &touch.add_component<TouchArea>();
+    // The scope was tuned on a 960-pixel-tall window; on any other the same share of the screen
+    // turns it as far.
+    hud.touch->reference_height = 960.0f;
 
     GameObject& scope = stretch(root, "Scope");
     build_scope_overlay(scope);
     scope.set_active(false);
     hud.scope = &scope;
 
-    hud.day = &label(root, "Day", top(0.0f, -110.0f, 600.0f, 130.0f), "Day 1", 84);
+    // Above the tally under it: the two never share a pixel.
+    hud.day = &label(root, "Day", top(0.0f, -55.0f, 760.0f, 90.0f), "Day 1", 62);
+    hud.day->outline_width = 3.0f;
 
-    GameObject& window = see_through(root, "RemainingWindow", top(0.0f, -150.0f, 760.0f, 200.0f),
+    GameObject& window = see_through(root, "RemainingWindow", top(0.0f, -215.0f, 760.0f, 200.0f),
                                      Color{0.45f, 0.02f, 0.06f, 0.82f});
     window.get_component<Image>()->corner_radius = 30.0f;
     label(window, "losers_caption", Rect{Vec2{-200.0f, 45.0f}, Vec2{340.0f, 70.0f}}, "Losers", 44);
@@ -98,7 +105,7 @@ Hud build_hud(Engine& e, const std::string& how_to, std::function<void()> on_sta
     hud.remaining_window = &window;
 
     GameObject& start = panel(root, "startpanel", full(), k_dim);
-    label(start, "start_title", centre(0.0f, 420.0f, 1000.0f, 160.0f), "Guard duty", 96);
+    hud.start_title = &label(start, "start_title", centre(0.0f, 420.0f, 1040.0f, 160.0f), "Guard duty", 80);
     label(start, "start_how_to", centre(0.0f, 120.0f, 980.0f, 360.0f), how_to, 54);
     Ref<GameObject> start_ref = start;
     button(
@@ -128,6 +135,47 @@ Hud build_hud(Engine& e, const std::string& how_to, std::function<void()> on_sta
     // The top right corner, clear of the day's title and the tally under it.
     build_pause_menu(e, root, Rect{Vec2{-70.0f, -90.0f}, Vec2{110.0f, 110.0f}, Vec2{1.0f}, Vec2{1.0f}});
     return hud;
+}
+
+void wire_day(GuardDay& day, const Hud& hud, int day_of_three, bool tally, const std::string& waiting_text) {
+    using namespace ui_builder;
+    day.Day = hud.day;
+    day.SuccesMenu = hud.success_menu;
+    day.FailedMenu = hud.failed_menu;
+    day.day_of_three = day_of_three;
+    // What the manager writes at its start, already before it.
+    if (hud.day) {
+        hud.day->text = "Day " + std::to_string(day_of_three) + " of 3";
+    }
+    if (hud.start_title) {
+        hud.start_title->text = "Guard duty: day " + std::to_string(day_of_three) + " of 3";
+    }
+    if (!tally && waiting_text.empty()) {
+        return;
+    }
+    GameObject& root = *hud.canvas;
+    LosersLeft& left = element(root, "losers_left_tally", full()).add_component<LosersLeft>();
+    left.day = day;
+    if (tally) {
+        GameObject& back = see_through(root, "losers_left_back", top(0.0f, -150.0f, 560.0f, 80.0f),
+                                       Color{0.45f, 0.02f, 0.06f, 0.82f});
+        back.get_component<Image>()->corner_radius = 24.0f;
+        Text& count = label(back, "LosersLeft", Rect{Vec2{0.0f}, Vec2{560.0f, 80.0f}}, "Losers left: 0", 46);
+        left.count = count;
+        left.box = back;
+        back.set_active(false);
+    }
+    if (!waiting_text.empty()) {
+        // Under the count, or under the first day's loser window.
+        const float y = tally ? -245.0f : -355.0f;
+        GameObject& wait =
+            see_through(root, "waiting_for_you", top(0.0f, y, 900.0f, 70.0f), Color{0.0f, 0.0f, 0.0f, 0.6f});
+        wait.get_component<Image>()->corner_radius = 20.0f;
+        label(wait, "waiting_text", Rect{Vec2{0.0f}, Vec2{900.0f, 70.0f}}, waiting_text, 40,
+              Color{1.0f, 0.9f, 0.4f, 1.0f});
+        left.waiting = wait;
+        wait.set_active(false);
+    }
 }
 
 SceneManagment& build_switcher(Engine& e, const Hud& hud, const std::string& target_scene, bool third_day) {
@@ -212,7 +260,35 @@ AudioSource& sound(Engine& e, const std::string& name, const std::string& clip_n
     return source;
 }
 
-Shootable build_shootable(Engine& e, GameObject& g, int look_index) {
+namespace {
+
+// Warm: more red than blue by a clear margin (red, orange, yellow, gold, pink-red).
+bool warm(const Color& c) {
+    return c.r > 0.6f && c.r - c.b > 0.3f;
+}
+
+void cool_down(CharacterLook& look, int index) {
+    static const Color cool[] = {{0.16f, 0.42f, 0.96f, 1}, {0.10f, 0.62f, 0.50f, 1}, {0.62f, 0.26f, 0.88f, 1},
+                                 {0.10f, 0.76f, 0.92f, 1}, {0.96f, 0.96f, 0.96f, 1}, {0.14f, 0.18f, 0.40f, 1},
+                                 {0.52f, 0.86f, 0.20f, 1}};
+    const int n = static_cast<int>(sizeof(cool) / sizeof(cool[0]));
+    if (warm(look.top)) {
+        look.top = cool[index % n];
+    }
+    if (warm(look.bottom)) {
+        look.bottom = cool[(index + 3) % n];
+    }
+    if (warm(look.shoes)) {
+        look.shoes = Color{0.12f, 0.12f, 0.14f, 1.0f};
+    }
+    if (warm(look.hair_color)) {
+        look.hair_color = Color{0.25f, 0.14f, 0.08f, 1.0f};
+    }
+}
+
+}  // namespace
+
+Shootable build_shootable(Engine& e, GameObject& g, int look_index, bool cool_clothes) {
     Shootable s;
     g.set_layer(k_character_layer);
     auto& box = g.add_component<BoxCollider>();
@@ -224,6 +300,9 @@ Shootable build_shootable(Engine& e, GameObject& g, int look_index) {
         CharacterLook look = CharacterLook::contestant(look_index * 2 + k + 1);
         look.hair = k == 0 ? HairStyle::Short : (look_index % 2 == 0 ? HairStyle::Ponytail : HairStyle::Long);
         look.body = k == 0 ? BodyType::Regular : BodyType::Slim;
+        if (cool_clothes) {
+            cool_down(look, look_index * 2 + k);
+        }
         s.bodies.push_back(build_character(e, g, look));
     }
     s.animator = g.get_component<Animator>();

@@ -12,6 +12,7 @@ class AudioSource;
 class Outline;
 class ParticleSystem;
 class Camera;
+class GuardDay;
 class SceneManagment;
 class SniperScope;
 class Text;
@@ -33,10 +34,17 @@ struct Hud {
     Text* losers_total = nullptr;
     Text* remaining_losers = nullptr;
     GameObject* start_panel = nullptr;
+    Text* start_title = nullptr;
     GameObject* back_from_start = nullptr;
     GameObject* success_menu = nullptr;
     GameObject* failed_menu = nullptr;
 };
+
+// Hands a day's manager its label and panels, names the day (1 to 3) on the label and the start
+// panel and, with `tally`, adds the count of losers left and, with `waiting_text`, the line shown
+// while the day waits for the guard to shoot them.
+void wire_day(GuardDay& day, const Hud& hud, int day_of_three, bool tally,
+              const std::string& waiting_text = {});
 
 // `how_to` is the start panel's one line for a first-time guard; `on_start` runs at its tap.
 Hud build_hud(Engine& e, const std::string& how_to, std::function<void()> on_start);
@@ -62,7 +70,9 @@ struct Shootable {
     Outline* outline = nullptr;
     ParticleSystem* hit_effect = nullptr;
 };
-Shootable build_shootable(Engine& e, GameObject& g, int look_index);
+// With `cool_clothes`, nobody wears red, orange, yellow or gold (nor has golden hair), so the red
+// and gold outlines that pick losers and winners cannot be taken for clothes.
+Shootable build_shootable(Engine& e, GameObject& g, int look_index, bool cool_clothes = false);
 
 // Sky, light and the walled sand field from z_near to z_far, `half_width` to each side.
 void build_field(Engine& e, float z_near, float z_far, float half_width);

@@ -24,6 +24,7 @@
 #include "game/kickfight/lvl2playerctr.h"
 #include "game/shell/gamemanager.h"
 #include "scenes/level_hud.h"
+#include "scenes/player_marker.h"
 #include "scenes/ui_builder.h"
 
 namespace pp {
@@ -228,6 +229,9 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
     hud_options.title = "Kick fight";
     hud_options.t = 65.0f;
     hud_options.start = LevelStart::KickFight;
+    // The player starts in the middle of the arena, in the screen's upper half: the title and the
+    // instructions keep below it.
+    hud_options.title_y = 60.0f;
     const LevelHud hud = build_level_hud(e, hud_options);
     hud.ui->bloodeefect = Prefab{"bloodeefect", [](Engine& en) -> GameObject& {
                                      GameObject& splash = en.create_object("bloodeefect");
@@ -235,8 +239,11 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
                                          ParticleSettings::blood();
                                      return splash;
                                  }};
-    label(*hud.startpanel, "howto", Rect{Vec2{0.0f, 200.0f}, Vec2{1040.0f, 130.0f}},
-          "Bump a fighter, KICK it, outlast the clock!\nRunning tires: stop to catch your breath.", 44);
+    instruction_card(*hud.startpanel, "howto", Rect{Vec2{0.0f, -540.0f}, Vec2{1000.0f, 280.0f}},
+                     "Drag the stick to run, bump a fighter,\nthen tap KICK (or Space). Running tires:\n"
+                     "stop to catch your breath.\nStill standing at 0? You win!",
+                     44);
+    hud.ui->why_lost = [] { return std::string{"Knocked out"}; };
 
     build_arena(e);
     const ClipPtr kick_thud = make_kick_thud();
@@ -259,12 +266,13 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
     pc.maxX = k_half_x - 0.6f;
     pc.maxZ = k_half_z - 0.6f;
     add_breath_bar(e, me, pc);
-    // A yellow ring at the player's feet, to be found in the crowd.
-    GameObject& ring = e.create_object("marker", &me);
-    ring.transform().set_local_position(Vec3{0.0f, 0.02f, 0.0f});
-    auto ring_look = Material::create(Color{1.0f, 0.85f, 0.1f, 1.0f});
-    ring_look->emission = 0.6f;
-    ring.add_component<MeshRenderer>(Mesh::cylinder(0.6f, 0.02f, 24), ring_look);
+    // Seen from high above: a wide ring and a big arrow over the health bar, and the YOU tag.
+    PlayerMarkerLook marker;
+    marker.ring_radius = 0.8f;
+    marker.arrow_height = 3.0f;
+    marker.arrow_scale = 1.8f;
+    marker.hud_canvas = hud.gameplaypanel;
+    build_player_marker(e, me, marker);
 
     build_fighters(e, options.fighters, kick_thud);
 
@@ -291,10 +299,7 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
     look_of_kick.player = pc;
     look_of_kick.caption = kick.game_object().get_component_in_children<Text>();
 
-    GameObject& eliminated = label(*hud.canvas, "looseobj", Rect{Vec2{0.0f, 560.0f}, Vec2{1000.0f, 160.0f}},
-                                   "Player 456 eliminated", 70, Color{1.0f, 0.3f, 0.3f, 1.0f})
-                                 .game_object();
-    eliminated.set_active(false);
+    GameObject& eliminated = loss_banner(hud, "Player 456 eliminated");
     pc.looseobj = eliminated;
 }
 

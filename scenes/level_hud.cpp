@@ -2,6 +2,7 @@
 
 #include "engine/render/signal_palette.h"
 #include "game/shell/SoundManager.h"
+#include "game/shell/WinEffect.h"
 #include "game/shell/livechance.h"
 #include "game/shell/sound_bank.h"
 #include "scenes/pause_menu.h"
@@ -41,7 +42,96 @@ std::function<void()> call(UiManager& ui, void (UiManager::*op)()) {
     };
 }
 
+constexpr int k_last_level = 6;
+
+// Three stars that fill in and confetti over the whole screen; it lets every tap through.
+GameObject& build_win_effect(GameObject& root) {
+    using namespace ui_builder;
+    GameObject& effect = element(root, "wineffet", full());
+    WinEffect& fx = effect.add_component<WinEffect>();
+    const char* k_star = "\u2605";
+    for (int k = 0; k < 3; ++k) {
+        // Low between the title and the button, so the scene's doll or boss stays in view over them.
+        const float x = 200.0f * static_cast<float>(k - 1);
+        const float y = k == 1 ? -40.0f : -70.0f;
+        const Rect at = centre(x, y, 180.0f, 180.0f);
+        Text& dark =
+            label(effect, "star_slot" + std::to_string(k), at, k_star, 170, Color{0.1f, 0.1f, 0.15f, 0.7f});
+        dark.outline_width = 4.0f;
+        Text& lit =
+            label(effect, "win_star" + std::to_string(k), at, k_star, 170, Color{1.0f, 0.82f, 0.15f, 1.0f});
+        lit.outline_width = 4.0f;
+        lit.outline_color = Color{0.55f, 0.3f, 0.0f, 1.0f};
+        fx.stars.push_back(lit.game_object());
+    }
+    const Color colours[] = {{1.0f, 0.2f, 0.35f, 1.0f}, {1.0f, 0.85f, 0.1f, 1.0f}, {0.2f, 0.8f, 0.3f, 1.0f},
+                             {0.2f, 0.55f, 1.0f, 1.0f}, {0.85f, 0.3f, 1.0f, 1.0f}, {1.0f, 0.55f, 0.1f, 1.0f}};
+    for (int k = 0; k < 60; ++k) {
+        GameObject& flake =
+            panel(effect, "confetti" + std::to_string(k), centre(0.0f, 0.0f, 24.0f, 14.0f), colours[k % 6]);
+        flake.get_component<Image>()->raycast_target = false;
+        fx.confetti.push_back(*flake.get_component<RectTransform>());
+    }
+    effect.set_active(false);
+    return effect;
+}
+
+// The win and lose panels. The last level's win panel ends the run: it gives the run's figures and
+// starts the next run.
+void build_result_panels(GameObject& root, LevelHud& hud, bool last_level) {
+    using namespace ui_builder;
+    UiManager& ui = *hud.ui;
+    GameObject& win = panel(root, "winpanel", full(), k_dim);
+    hud.winpanel = &win;
+    ui.winpanel = win;
+    if (last_level) {
+        label(win, "win_title", centre(0.0f, 560.0f, 1000.0f, 200.0f), "Run complete!", 100,
+              Color{1.0f, 0.85f, 0.2f, 1.0f});
+        label(win, "win_subtitle", centre(0.0f, 440.0f, 1000.0f, 90.0f), "You survived all seven games", 52);
+        // Under the button: the stars fill the space above it.
+        ui.run_figures = label(win, "run_figures", centre(0.0f, -490.0f, 900.0f, 160.0f), "", 54);
+        button(win, "nextlvl", centre(0.0f, -300.0f, 560.0f, 170.0f), "Play again",
+               call(ui, &UiManager::nextlvl), k_go);
+    } else {
+        label(win, "win_title", centre(0.0f, 320.0f, 1000.0f, 200.0f), "You survived", 96);
+        button(win, "nextlvl", centre(0.0f, -250.0f, 560.0f, 170.0f), "Next level",
+               call(ui, &UiManager::nextlvl), k_go);
+    }
+    win.set_active(false);
+    // Over the win panel: the stars between its title and its button.
+    ui.wineffet = build_win_effect(root);
+    GameObject& lose = panel(root, "losepanel", full(), Color{0.35f, 0.0f, 0.0f, 0.6f});
+    hud.losepanel = &lose;
+    ui.losepanel = lose;
+    // Says why, in a few words, under the level's own line about the player (at the top).
+    Text& why = label(lose, "lose_why", centre(0.0f, 320.0f, 1040.0f, 240.0f), "Eliminated", 72);
+    why.outline_width = 4.0f;
+    ui.lose_why = why;
+    button(lose, "btn_retry", centre(0.0f, -250.0f, 560.0f, 170.0f), "Retry",
+           call(ui, &UiManager::btn_retry));
+    lose.set_active(false);
+}
+
 }  // namespace
+
+Text& instruction_card(GameObject& parent, const std::string& name, const ui_builder::Rect& rect,
+                       const std::string& text, int size) {
+    using namespace ui_builder;
+    GameObject& card = panel(parent, name + "_card", rect, Color{0.04f, 0.05f, 0.1f, 0.82f});
+    Image* look = card.get_component<Image>();
+    look->corner_radius = 30.0f;
+    look->raycast_target = false;
+    return label(card, name, Rect{Vec2{0.0f}, rect.size - Vec2{40.0f, 20.0f}}, text, size);
+}
+
+GameObject& loss_banner(const LevelHud& hud, const std::string& text, const std::string& name) {
+    using namespace ui_builder;
+    Text& line = label(*hud.canvas, name, Rect{Vec2{0.0f, 560.0f}, Vec2{1000.0f, 160.0f}}, text, 70,
+                       Color{1.0f, 0.3f, 0.3f, 1.0f});
+    line.outline_width = 4.0f;
+    line.game_object().set_active(false);
+    return line.game_object();
+}
 
 LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
     using namespace ui_builder;
@@ -69,18 +159,20 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
     GameObject& start = panel(root, "startpanel", full(), k_dim);
     hud.startpanel = &start;
     ui.startpanel = start;
-    label(start, "start_title", centre(0.0f, 420.0f, 1000.0f, 160.0f), o.title, 86);
+    label(start, "start_title", centre(0.0f, o.title_y, 1000.0f, 160.0f), o.title, 86);
     const Rect start_rect = centre(0.0f, -250.0f, 560.0f, 170.0f);
     switch (o.start) {
         case LevelStart::RedLight: {
+            // Okay starts the level: the start button lies exactly under it, so nothing of it shows.
             button(start, "btnstart", start_rect, "Start", call(ui, &UiManager::btnstart), k_go);
-            GameObject& tutorial = panel(root, "tutorial", full(), Color{0.05f, 0.05f, 0.1f, 0.85f});
+            GameObject& tutorial = panel(root, "tutorial", full(), Color{0.05f, 0.05f, 0.1f, 0.92f});
             ui.tutorial = tutorial;
-            // Under the start panel's title, which shows through the tutorial's shade.
-            label(tutorial, "tutorial_text", centre(0.0f, 20.0f, 960.0f, 400.0f),
-                  "Run on green light.\nFreeze on red light,\nor the doll sees you.", 64);
-            button(tutorial, "Okay", centre(0.0f, -300.0f, 460.0f, 170.0f), "Okay",
-                   call(ui, &UiManager::Okay), k_go);
+            label(tutorial, "tutorial_title", centre(0.0f, 420.0f, 1000.0f, 160.0f), o.title, 86);
+            label(tutorial, "tutorial_text", centre(0.0f, 130.0f, 980.0f, 460.0f),
+                  "Drag the stick at the bottom\n(or the arrow keys) to run\non green light.\n\n"
+                  "Freeze on red light,\nor the doll sees you.",
+                  60);
+            button(tutorial, "Okay", start_rect, "Okay", call(ui, &UiManager::Okay), k_go);
             break;
         }
         case LevelStart::KickFight:
@@ -118,9 +210,16 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
     ui.timershow = label(play, "timershow", top(400.0f, -75.0f, 220.0f, 120.0f),
                          std::to_string(static_cast<int>(o.t)), 84);
     if (o.level_index == 0) {
+        // The first level's second countdown display is kept up to date but not drawn: one
+        // countdown on the screen is enough.
         Text& txtpr = label(play, "txtpr", top(400.0f, -165.0f, 220.0f, 60.0f), "", 40);
         txtpr.rich = true;
+        txtpr.game_object().set_active(false);
         ui.txtpr = txtpr;
+        // Tries are given back on the first level, so a loss here costs nothing.
+        Text& practice = label(play, "practice", top(0.0f, -195.0f, 640.0f, 50.0f),
+                               "Practice: losses here are free", 34, Color{1.0f, 1.0f, 0.85f, 1.0f});
+        practice.outline_width = 3.0f;
         GameObject& gauge = panel(play, "red", top(0.0f, -150.0f, 560.0f, 24.0f),
                                   signal_colour(e, Color{0.9f, 0.15f, 0.2f, 1.0f}, Signal::Stop));
         Image* gauge_image = gauge.get_component<Image>();
@@ -147,27 +246,7 @@ LevelHud build_level_hud(Engine& e, const LevelHudOptions& o) {
     }
     play.set_active(false);
 
-    // Win and lose panels.
-    GameObject& win = panel(root, "winpanel", full(), k_dim);
-    hud.winpanel = &win;
-    ui.winpanel = win;
-    label(win, "win_title", centre(0.0f, 300.0f, 1000.0f, 200.0f), "You survived", 96);
-    button(win, "nextlvl", centre(0.0f, -250.0f, 560.0f, 170.0f), "Next level", call(ui, &UiManager::nextlvl),
-           k_go);
-    win.set_active(false);
-    // Over the win panel, low on the screen: the doll stays in view while it shows.
-    GameObject& effect = label(root, "wineffet", centre(0.0f, -120.0f, 1000.0f, 180.0f), "* * *", 110,
-                               Color{1.0f, 0.85f, 0.2f, 1.0f})
-                             .game_object();
-    effect.set_active(false);
-    ui.wineffet = effect;
-    GameObject& lose = panel(root, "losepanel", full(), Color{0.35f, 0.0f, 0.0f, 0.6f});
-    hud.losepanel = &lose;
-    ui.losepanel = lose;
-    label(lose, "lose_title", centre(0.0f, 300.0f, 1000.0f, 200.0f), "Eliminated", 96);
-    button(lose, "btn_retry", centre(0.0f, -250.0f, 560.0f, 170.0f), "Retry",
-           call(ui, &UiManager::btn_retry));
-    lose.set_active(false);
+    build_result_panels(root, hud, o.level_index == k_last_level);
     build_pause_menu(e, root, pause_button_rect());
     return hud;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "game/shell/UiManager.h"
+#include "scenes/ui_builder.h"
 
 namespace pp {
 
@@ -26,6 +27,9 @@ struct LevelHudOptions {
     int level_index = 0;
     std::string title;
     float t = 65.0f;  // the countdown's starting value
+    // The start panel's title, in reference units over the screen's middle: lower where the player
+    // stands in the upper half at the start.
+    float title_y = 420.0f;
     LevelStart start = LevelStart::CountdownOnly;
     // OwnPanel: the name of the start button a level placeholder offers until the level has its own;
     // empty once the level has its own.
@@ -48,5 +52,14 @@ struct LevelHud {
 // ("timershow"; on the red-light level also "txtpr", the gauge "red", "green" and
 // "redlightobj"), the win panel with "nextlvl", the lose panel with "btn_retry", and "wineffet".
 LevelHud build_level_hud(Engine& e, const LevelHudOptions& options);
+
+// A level's instructions on a dark card, so they read over any scene. `rect` is the card's; the
+// label (named `name`) fills it with a margin.
+Text& instruction_card(GameObject& parent, const std::string& name, const ui_builder::Rect& rect,
+                       const std::string& text, int size);
+
+// The level's own line about the player (named "looseobj" or as given), shown with the lose panel
+// over its reason. Hidden until the level shows it.
+GameObject& loss_banner(const LevelHud& hud, const std::string& text, const std::string& name = "looseobj");
 
 }  // namespace pp

@@ -195,6 +195,11 @@ void build_marbles_hud(Engine& e, lvl5marbleinstant& spawner) {
                   signal_colour(e, b.color, b.color == k_band_straight ? Signal::Go : Signal::Stop));
         label(band, std::string(b.name) + "_caption", Rect{Vec2{0.0f, 75.0f}, Vec2{w, 50.0f}}, b.caption, 34);
     }
+    // The line to aim for: a straight throw this close to it holds the hole.
+    const float aim_width = 2.0f * 18.0f;
+    GameObject& aim = panel(track, "band_aim", Rect{Vec2{left + barpwr::k_aim, 0.0f}, Vec2{aim_width, 70.0f}},
+                            Color{0.75f, 1.0f, 0.8f, 1.0f});
+    aim.get_component<Image>()->outline_width = 3.0f;
     GameObject& bar_object =
         panel(track, "barpwr", Rect{Vec2{0.0f}, Vec2{barpwr::k_track, 70.0f}}, Color{1.0f, 1.0f, 1.0f, 0.3f});
     Image& fill = *bar_object.get_component<Image>();
@@ -211,7 +216,10 @@ void build_marbles_hud(Engine& e, lvl5marbleinstant& spawner) {
     Ref<barpwr> ref = bar;
     button(
         root, "multicoins",
-        Rect{Vec2{0.0f, 230.0f}, Vec2{520.0f, 180.0f}, Vec2{0.5f, 0.0f}, Vec2{0.5f, 0.0f}}, "Throw",
+        // Above the bottom banner's strip.
+        Rect{Vec2{0.0f, k_controls_bottom + 100.0f}, Vec2{520.0f, 180.0f}, Vec2{0.5f, 0.0f},
+             Vec2{0.5f, 0.0f}},
+        "Throw",
         [ref] {
             if (barpwr* b = ref.get()) {
                 b->multicoins();
@@ -246,8 +254,11 @@ void build_marbles_scene(Engine& e) {
     hud_options.title = "Marbles";
     hud_options.start = LevelStart::CountdownOnly;
     const LevelHud hud = build_level_hud(e, hud_options);
-    label(*hud.startpanel, "start_hint", Rect{Vec2{0.0f, 150.0f}, Vec2{1000.0f, 200.0f}},
-          "Tap Throw while the marker\nis in the green band.", 60);
+    instruction_card(*hud.startpanel, "start_hint", Rect{Vec2{0.0f, 150.0f}, Vec2{1000.0f, 200.0f}},
+                     "Tap Throw (or Space) while the marker\nis on the bright line in the green band.", 46);
+    hud.ui->why_lost = [ui = Ref<UiManager>(*hud.ui)] {
+        return std::string{ui && ui->t <= 0.0f ? "Out of time" : "Out of marbles"};
+    };
 }
 
 }  // namespace pp

@@ -49,6 +49,14 @@ void build_pause_menu(Engine& e, GameObject& hud_canvas, const Rect& button_rect
     if (Image* look = pause.game_object().get_component<Image>()) {
         look->ellipse = true;
     }
+    // A light rim, so the button reads on a dark scene as on a bright one.
+    GameObject& rim = ui_builder::panel(pause.game_object(), "btn_pause_rim",
+                                        Rect{Vec2{0.0f}, button_rect.size}, Color{1.0f, 1.0f, 1.0f, 0.85f});
+    if (Image* ring = rim.get_component<Image>()) {
+        ring->ellipse = true;
+        ring->outline_width = 6.0f;
+        ring->raycast_target = false;
+    }
 
     GameObject& root = canvas(e, "pausecanvas");
     root.get_component<Canvas>()->sort_order = k_sort_order;

@@ -17,6 +17,7 @@
 #include "game/redlight/enemCtr.h"
 #include "game/shell/gamemanager.h"
 #include "scenes/level_hud.h"
+#include "scenes/player_marker.h"
 #include "scenes/rate_popup.h"
 #include "scenes/ui_builder.h"
 #include "scenes/world_box.h"
@@ -30,7 +31,6 @@ using ui_builder::Rect;
 // Player 456's tracksuit, and how far (in RGB) any contestant's clothes stay from it.
 constexpr Color k_player_colour{0.1f, 0.55f, 0.45f, 1.0f};
 constexpr float k_colour_margin = 0.3f;
-constexpr Color k_marker_colour{1.0f, 0.9f, 0.1f, 1.0f};
 
 // The field runs along +z from the start line to the doll.
 constexpr float k_start_z = -28.0f;
@@ -145,26 +145,6 @@ bool near_colour(const Color& a, const Color& b) {
     return dr * dr + dg * dg + db * db < k_colour_margin * k_colour_margin;
 }
 
-// A yellow ring at the runner's feet and an arrow over its head, on for the whole level, so the
-// player finds their runner in the crowd at a glance.
-void build_player_marker(Engine& e, GameObject& runner) {
-    const MaterialPtr yellow = Material::create(k_marker_colour);
-    GameObject& ring = e.create_object("player_marker", &runner);
-    ring.transform().set_local_position(Vec3{0.0f, 0.015f, 0.0f});
-    const int segments = 14;
-    for (int k = 0; k < segments; ++k) {
-        const float angle = 6.2831853f * static_cast<float>(k) / static_cast<float>(segments);
-        GameObject& piece = e.create_object("marker_ring", &ring);
-        piece.transform().set_local_position(Vec3{0.62f * std::sin(angle), 0.0f, 0.62f * std::cos(angle)});
-        piece.transform().set_local_euler_angles(Vec3{0.0f, angle * 57.29578f, 0.0f});
-        piece.transform().set_local_scale(Vec3{0.3f, 0.02f, 0.1f});
-        piece.add_component<MeshRenderer>(Mesh::unit_box(), yellow);
-    }
-    GameObject& arrow = e.create_object("player_arrow", &runner);
-    arrow.transform().set_local_position(Vec3{0.0f, 2.35f, 0.0f});
-    arrow.add_component<MeshRenderer>(Mesh::frustum(0.0f, 0.28f, 0.45f, 8), yellow);
-}
-
 // The crowd stands in rows around the runner's place, everyone facing the finish.
 void build_contestants(Engine& e, int count) {
     const int per_row = 11;
@@ -213,6 +193,9 @@ void build_redlight_scene(Engine& e, const RedLightOptions& options) {
     hud_options.start = LevelStart::RedLight;
     const LevelHud hud = build_level_hud(e, hud_options);
     hud.ui->bloodeefect = blood_prefab();
+    hud.ui->why_lost = [ui = Ref<UiManager>(*hud.ui)] {
+        return std::string{ui && ui->t <= 0.0f ? "Out of time" : "You moved on red light"};
+    };
 
     build_world(e);
     build_doll_object(e);
@@ -234,7 +217,9 @@ void build_redlight_scene(Engine& e, const RedLightOptions& options) {
     CharacterLook me = CharacterLook::contestant(456);
     me.top = me.bottom = k_player_colour;
     build_character(e, runner, me);
-    build_player_marker(e, runner);
+    PlayerMarkerLook marker;
+    marker.hud_canvas = hud.gameplaypanel;
+    build_player_marker(e, runner, marker);
 
     build_contestants(e, options.contestants);
 
@@ -255,10 +240,7 @@ void build_redlight_scene(Engine& e, const RedLightOptions& options) {
     pc.joystick = stick.add_component<Joystick>();
 
     // Shown with the lose panel.
-    GameObject& eliminated = label(*hud.canvas, "looseObj", Rect{Vec2{0.0f, 560.0f}, Vec2{1000.0f, 160.0f}},
-                                   "Player 456 eliminated", 70, Color{1.0f, 0.3f, 0.3f, 1.0f})
-                                 .game_object();
-    eliminated.set_active(false);
+    GameObject& eliminated = loss_banner(hud, "Player 456 eliminated", "looseObj");
     pc.looseObj = eliminated;
 
     build_rate_popup(*hud.canvas, *hud.winpanel, pc);

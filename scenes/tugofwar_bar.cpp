@@ -49,8 +49,9 @@ TugOfWarBar build_tugofwar_bar(GameObject& canvas) {
     GameObject& red = panel(bar, "red_bg", at(0.0f, 0.0f, 2.0f * k_half_bar + 30.0f, 90.0f),
                             signal_colour(bar.engine(), Color{0.85f, 0.12f, 0.18f, 1.0f}, Signal::Stop));
     red.get_component<Image>()->corner_radius = 20.0f;
-    label(red, "red_label", at(0.0f, 85.0f, 400.0f, 60.0f), "TAP!", 46, Color{1.0f, 0.85f, 0.85f, 1.0f})
-        .outline_width = 3.0f;
+    Text& call =
+        label(red, "red_label", at(0.0f, 85.0f, 400.0f, 60.0f), "TAP!", 46, Color{1.0f, 0.85f, 0.85f, 1.0f});
+    call.outline_width = 3.0f;
     GameObject& white = panel(bar, "white_bg", at(0.0f, 0.0f, 2.0f * k_half_bar + 30.0f, 90.0f),
                               Color{0.97f, 0.97f, 0.97f, 1.0f});
     white.get_component<Image>()->corner_radius = 20.0f;
@@ -84,8 +85,8 @@ TugOfWarBar build_tugofwar_bar(GameObject& canvas) {
     Level_3_Arrow* arrow = &pointer.add_component<Level_3_Arrow>();
 
     arrow->arrow_back_speed = 120.0f;
-    // 40 units per tap at 60 frames per second: two taps never jump the zone.
-    arrow->arrow_forward_speed = 2400.0f;
+    // Two taps never jump the zone; three a second hold the arrow where it is.
+    arrow->arrow_forward_speed = 40.0f;
     arrow->min_dist_arrow = -k_half_bar;
     arrow->max_dist_arrow = k_half_bar;
     arrow->dist_between_arrows = k_zone_half_width;
@@ -95,8 +96,11 @@ TugOfWarBar build_tugofwar_bar(GameObject& canvas) {
     arrow->clrs = {Color{0.9f, 0.3f, 0.3f, 1.0f}, Color{0.2f, 0.8f, 0.35f, 1.0f}};
     arrow->red_bg = *red.get_component<Image>();
     arrow->white_bg = *white.get_component<Image>();
-    arrow->max_time = 2.0f;
-    arrow->speed_target = 250.0f;
+    arrow->red_label = call;
+    // The zone moves slower than the arrow climbs or sinks, so a player a quarter second late
+    // still catches it.
+    arrow->max_time = 3.0f;
+    arrow->speed_target = 100.0f;
     arrow->actual_pos = 0;
     arrow->timer = 0.0f;
     arrow->can_move = true;

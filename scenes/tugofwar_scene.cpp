@@ -13,12 +13,14 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/ui/button.h"
+#include "game/shell/FollowTarget.h"
 #include "game/shell/gamemanager.h"
 #include "game/tugofwar/Level_3_Character.h"
 #include "game/tugofwar/Level_3_Conroller.h"
 #include "game/tugofwar/Level_3_DeadZone.h"
 #include "game/tugofwar/Level_3_Start.h"
 #include "scenes/level_hud.h"
+#include "scenes/player_marker.h"
 #include "scenes/tugofwar_bar.h"
 #include "scenes/ui_builder.h"
 
@@ -244,14 +246,16 @@ void build_tugofwar_scene(Engine& e) {
     hud_options.title = "Tug of war";
     hud_options.start = LevelStart::OwnPanel;
     hud_options.start_button = "btn_start";
+    hud_options.t = 90.0f;
     const LevelHud hud = build_level_hud(e, hud_options);
 
     build_world(e);
 
     GameObject& assembly = e.create_object("Level_3_Conroller");
     auto& ctl = assembly.add_component<Level_3_Conroller>();
-    ctl.rope_back_speed = 0.2f;
-    ctl.rope_forward_speed = 0.3f;
+    // A team in the zone a little under half the time holds its ground, and 90 s settle any contest.
+    ctl.rope_back_speed = 0.3f;
+    ctl.rope_forward_speed = 0.25f;
     ctl.max_dist_rope_player = -6.0f;
     ctl.max_dist_rope_enemy = 6.0f;
     ctl.players = build_team(e, assembly, -1);
@@ -269,22 +273,31 @@ void build_tugofwar_scene(Engine& e) {
 
     GameObject& cam = e.create_object("camera");
     cam.set_tag("MainCamera");
-    // From behind the player's team and a little to the side, so that the leaning shows.
-    cam.transform().set_position(Vec3{-6.5f, 8.5f, -20.0f});
-    cam.transform().look_at(Vec3{0.0f, 0.0f, 1.0f});
+    // High behind the player's team and a little to the side, so that the leaning shows and both
+    // teams of nine stay in the picture; it follows the rope's slide, so the winners stay in it too.
+    cam.transform().set_position(Vec3{-6.0f, 17.0f, -29.0f});
+    cam.transform().look_at(Vec3{0.0f, 0.0f, 2.0f});
     cam.add_component<Camera>().field_of_view = 60.0f;
+    FollowTarget& follow = cam.add_component<FollowTarget>();
+    follow.target = assembly;
+    follow.speed = 3.0f;
 
     // The arrow panel, the start panel's button and its line of instructions.
     GameObject& panel_arrow = *build_tugofwar_bar(*hud.canvas).panel;
+    // You pull in the middle of your team.
+    PlayerMarkerLook marker;
+    marker.ring_radius = 0.5f;
+    marker.hud_canvas = &panel_arrow;
+    build_player_marker(e, *ctl.players[4], marker);
     ctl.panel_arrow = panel_arrow;
     ctl.panel_win = *hud.winpanel;
     ctl.panel_lose = *hud.losepanel;
     auto& starter = hud.startpanel->add_component<Level_3_Start>();
     starter.panel_arrow = panel_arrow;
     starter.panel_start = *hud.startpanel;
-    label(*hud.startpanel, "how_to_play", Rect{Vec2{0.0f, 150.0f}, Vec2{960.0f, 260.0f}},
-          "Tap to keep the arrow in the green box:\nyour team pulls while it is inside.", 48)
-        .outline_width = 3.0f;
+    instruction_card(*hud.startpanel, "how_to_play", Rect{Vec2{0.0f, 170.0f}, Vec2{980.0f, 260.0f}},
+                     "Tap to keep the arrow in the\ngreen box: your team pulls\nwhile it is inside.", 50);
+    hud.ui->why_lost = [] { return std::string{"Pulled into the gap"}; };
     for (Button* b : hud.startpanel->get_components_in_children<Button>()) {
         if (b->game_object().name() == "btn_start") {
             Ref<Level_3_Start> ref = starter;
@@ -296,10 +309,7 @@ void build_tugofwar_scene(Engine& e) {
         }
     }
 
-    GameObject& fallen = label(*hud.canvas, "looseobj", Rect{Vec2{0.0f, 560.0f}, Vec2{1000.0f, 160.0f}},
-                               "Your team fell", 70, Color{1.0f, 0.3f, 0.3f, 1.0f})
-                             .game_object();
-    fallen.set_active(false);
+    GameObject& fallen = loss_banner(hud, "Your team fell");
     ctl.looseobj = fallen;
 }
 

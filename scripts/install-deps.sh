@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game and its tests need (with --fuzz, the fuzz targets too;
-# with --web, the browser build and its browser tests), only those missing.
+# Installs the Debian packages the game, its package and its tests need (with --fuzz, the fuzz
+# targets too; with --web, the browser build and its browser tests), only those missing.
 set -euo pipefail
 
 packages=(
@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   xvfb xauth xdotool libgl1-mesa-dri libglx-mesa0 libegl-mesa0 fonts-dejavu-core
   imagemagick sox
+  dpkg-dev desktop-file-utils appstream librsvg2-bin
 )
 # The libFuzzer targets (the fuzz preset) build with clang.
 for option in "$@"; do

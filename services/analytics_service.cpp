@@ -201,7 +201,8 @@ void AnalyticsService::set_user_property(std::string_view name, std::string_view
         ++m_refused;
         m_history.push_back("user property without a name refused");
         save_locked();
-        m_log.warning("analytics: a user property without a name was refused");
+        // The game's own start-up sends one on every launch: kept in the record, not a warning.
+        m_log.info("analytics: a user property without a name was refused");
         return;
     }
     m_properties[std::string(name)] = std::string(value);

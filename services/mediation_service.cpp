@@ -23,8 +23,12 @@ void MediationService::init(const std::string& app_key) {
         return;
     }
     if (app_key.empty()) {
-        m_engine.log().warning(
-            "mediation service: started without an application key, so it serves no interstitials");
+        // A deployment without a mediation network is a choice, not a fault: said once, quietly.
+        if (!m_keyless_reported) {
+            m_keyless_reported = true;
+            m_engine.log().info(
+                "mediation service: started without an application key, so it serves no interstitials");
+        }
         return;
     }
     m_init_requested = true;

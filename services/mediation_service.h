@@ -44,6 +44,7 @@ class MediationService : public EngineSystem {
     bool m_client_side_callbacks = false;
     bool m_initialized = false;
     bool m_init_requested = false;
+    bool m_keyless_reported = false;
     double m_init_due = 0.0;
     int m_validations = 0;
     std::vector<bool> m_pause_reports;

@@ -455,17 +455,20 @@ ClipMap build_clips() {
     put(make("cry", 0.5f, true, {{0.0f, cry}, {0.25f, cry_b}}));
 
     // --- falling through the air, jumping ---
+    // Falling: tipped over backwards, arms thrown out to the sides and legs kicking, unlike the
+    // arms-up cheer and the tucked jump.
     Pose flail;
-    flail.arm_l = {-170, 0, -30};
-    flail.arm_r = {-110, 0, 40};
-    flail.forearm_l = {-20, 0, 0};
-    flail.forearm_r = {-20, 0, 0};
-    flail.leg_l = {-40, 0, 0};
-    flail.shin_l = {60, 0, 0};
-    flail.leg_r = {20, 0, 0};
-    flail.shin_r = {30, 0, 0};
-    flail.spine = {-20, 0, 0};
-    flail.head = {-20, 0, 0};
+    flail.hips = {-35, 0, 0};
+    flail.arm_l = {-25, 0, -100};
+    flail.arm_r = {20, 0, 115};
+    flail.forearm_l = {-45, 0, 0};
+    flail.forearm_r = {-15, 0, 0};
+    flail.leg_l = {-65, 0, -12};
+    flail.shin_l = {85, 0, 0};
+    flail.leg_r = {15, 0, 12};
+    flail.shin_r = {25, 0, 0};
+    flail.spine = {-25, 0, 0};
+    flail.head = {-35, 0, 0};
     put(make("fall", 0.45f, true, {{0.0f, flail}, {0.225f, mirror(flail)}}));
 
     Pose crouch;
@@ -482,17 +485,25 @@ ClipMap build_clips() {
     launch.shin_l = {10, 0, 0};
     launch.leg_r = {10, 0, 0};
     launch.shin_r = {10, 0, 0};
-    launch.arm_l = {-150, 0, -10};
-    launch.arm_r = {-150, 0, 10};
+    // Arms swung forward, not up: the jump reads apart from the cheer and the fall.
+    launch.arm_l = {-95, 0, -10};
+    launch.arm_r = {-95, 0, 10};
+    launch.forearm_l = {-20, 0, 0};
+    launch.forearm_r = {-20, 0, 0};
+    launch.hips_offset = {0, 0.12f, 0};
     launch.head = {-10, 0, 0};
     Pose tuck;
     tuck.leg_l = {-70, 0, 0};
     tuck.shin_l = {110, 0, 0};
     tuck.leg_r = {-70, 0, 0};
     tuck.shin_r = {110, 0, 0};
-    tuck.arm_l = {-120, 0, -20};
-    tuck.arm_r = {-120, 0, 20};
-    tuck.spine = {15, 0, 0};
+    // Knees pulled up and hugged.
+    tuck.arm_l = {-45, 0, -15};
+    tuck.arm_r = {-45, 0, 15};
+    tuck.forearm_l = {-95, 0, 0};
+    tuck.forearm_r = {-95, 0, 0};
+    tuck.hips_offset = {0, 0.3f, 0};
+    tuck.spine = {30, 0, 0};
     Pose land;
     land.leg_l = {-30, 0, 0};
     land.shin_l = {30, 0, 0};

@@ -35,6 +35,20 @@ ClipPtr CandySounds::crack_clip() {
     return clip;
 }
 
+ClipPtr CandySounds::warn_clip() {
+    using synth::Note;
+    using synth::Wave;
+    static const ClipPtr clip = [] {
+        // A sugar creak: a falling rasp over a low groan, then two dry ticks.
+        std::vector<Note> n{Note{0.0f, 0.22f, 900.0f, 500.0f, Wave::Square, 0.18f, 0.005f, 0.08f},
+                            Note{0.0f, 0.3f, 120.0f, 90.0f, Wave::Sine, 0.35f, 0.01f, 0.15f},
+                            Note{0.2f, 0.03f, 3500.0f, 0.0f, Wave::Noise, 0.3f, 0.001f, 0.02f},
+                            Note{0.27f, 0.03f, 3200.0f, 0.0f, Wave::Noise, 0.25f, 0.001f, 0.02f}};
+        return synth::render("candy_creak", 0.32f, n, 11u);
+    }();
+    return clip;
+}
+
 void CandySounds::update() {
     const Level_5_controller* controller = Level_5_controller::Instance.get();
     const Level_5_Control_Dalgona* c = controller ? controller->control_dalgona_chosen.get() : nullptr;
@@ -49,6 +63,12 @@ void CandySounds::update() {
             s->stop();
         }
     }
+    if (c->warning() && !m_warned) {
+        if (AudioSource* s = warn.get()) {
+            s->play();
+        }
+    }
+    m_warned = c->warning();
     const GameObject* centre = c->dalgona_center.get();
     if (!m_cracked && centre && !centre->active_self()) {
         m_cracked = true;

@@ -1,6 +1,10 @@
 #include "game/dalgona/Level_5_Control_Dalgona.h"
 
+#include <algorithm>
+
 #include "engine/platform/haptics.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/text.h"
 #include "game/dalgona/Level_5_cam.h"
 #include "game/dalgona/Level_5_controller.h"
 #include "game/dalgona/Level_5_timer.h"
@@ -14,12 +18,20 @@ void Level_5_Control_Dalgona::start() {
 }
 
 void Level_5_Control_Dalgona::update() {
+    // Jabs wear off whether or not the candy is in play.
+    m_jab_load = std::max(0.0f, m_jab_load - k_jab_fade * Time::delta_time());
     if (!active) {
         return;
     }
     const Input& input = game_object().engine().input();
     Level_5_timer* countdown = Level_5_timer::instance.get();
     if (input.mouse_button_down(0)) {
+        m_down_at = input.mouse_position();
+        m_jab_load += 1.0f;
+        if (m_jab_load >= k_jabs) {
+            crack("jab");
+            return;
+        }
         if (countdown) {
             set_shown(countdown->animpanel, true);
         }
@@ -40,14 +52,76 @@ void Level_5_Control_Dalgona::update() {
         vibrate_timer_success = 0.0f;
         vibrate_timer_failure = 0.0f;
     }
+    // The call on the carving panel names the danger.
+    const char* call = m_jab_load >= k_jabs - 1.0f ? "Gently!" : nullptr;
     if (input.mouse_button(0)) {
+        const float slide = glm::length(input.mouse_position() - m_down_at);
+        const float limit = k_slip * game_object().engine().screen_size().y;
+        if (slide > limit) {
+            crack("slip");
+            return;
+        }
+        if (slide > limit * (2.0f / 3.0f)) {
+            call = "Hold still!";
+        }
         check_click_timeout();
+        if (active && timer >= max_time - k_warning_seconds) {
+            call = "Let go!";
+        }
+    }
+    if (!active) {
+        return;
+    }
+    set_warning(call);
+    if (input.mouse_button(0)) {
+        animate_needle(call ? "needle_zigzag_timeout" : "needle_zigzag_simple");
     }
     // A candy that broke this frame is not carved on in the same frame: it would win and lose at
     // once.
-    if (active) {
-        check_reached_finish_part();
+    check_reached_finish_part();
+}
+
+void Level_5_Control_Dalgona::set_warning(const char* call) {
+    const bool on = call != nullptr;
+    if (Level_5_timer* countdown = Level_5_timer::instance.get()) {
+        if (GameObject* panel = countdown->animpanel.get()) {
+            for (Text* label : panel->get_components_in_children<Text>()) {
+                label->text = on ? call : "Carving...";
+            }
+        }
     }
+    if (on == m_warning) {
+        return;
+    }
+    m_warning = on;
+    // The needle glows red while in danger.
+    if (GameObject* tip = needle.get()) {
+        for (MeshRenderer* look : tip->get_components_in_children<MeshRenderer>()) {
+            look->material().set_color("_Color",
+                                       on ? Color{1.0f, 0.25f, 0.2f, 1.0f} : Color{1.0f, 1.0f, 1.0f, 1.0f});
+        }
+    }
+}
+
+void Level_5_Control_Dalgona::crack(const char* why) {
+    Debug::log(why);
+    active = false;
+    set_warning(nullptr);
+    if (dot_path) {
+        dot_path->pause();
+    }
+    animate_needle("needle_idle");
+    Haptics::failure();
+    start_coroutine(show_lose());
+}
+
+void Level_5_Control_Dalgona::time_up() {
+    active = false;
+    set_warning(nullptr);
+    if (dot_path) {
+        dot_path->pause();
+    }
+    animate_needle("needle_idle");
 }
 
 void Level_5_Control_Dalgona::animate_needle(const std::string& name) {
@@ -64,6 +138,7 @@ void Level_5_Control_Dalgona::check_click_timeout() {
     if (timer >= max_time) {
         active = false;
         Debug::log("timeout");
+        set_warning(nullptr);
         if (dot_path) {
             dot_path->pause();
         }
@@ -73,7 +148,6 @@ void Level_5_Control_Dalgona::check_click_timeout() {
     }
     timer += Time::delta_time();
     if (timer >= max_time - k_warning_seconds) {
-        animate_needle("needle_zigzag_timeout");
         failure_vibrate();
     } else {
         success_vibrate();

@@ -13,7 +13,9 @@ class Level_5_timer;
 
 // One candy: while the pointer is held the needle runs along the stamped outline, and each check
 // point it reaches turns its segment carved; the last one wins. A stroke held for `max_time`
-// breaks the candy; its last 1.5 s are a warning with failure haptics.
+// breaks the candy; its last 1.5 s are a warning with failure haptics. A careless hand breaks it
+// too: a finger that slides far from where it went down, or jabs in quick succession. Each danger
+// is warned of first (the needle turns red and shakes hard, and a creak sounds).
 class Level_5_Control_Dalgona : public Component {
   public:
     Ref<PathAnimation> dot_path;
@@ -35,11 +37,22 @@ class Level_5_Control_Dalgona : public Component {
     float vibrate_max_times_failure = 0.0f;
 
     void check_reached_finish_part();
+    // The countdown ran out: the needle stops for good.
+    void time_up();
+    // One of the dangers is close: the stroke's limit, a slide or a jab.
+    bool warning() const { return m_warning; }
 
     // The warning starts this long before the stroke limit.
     static constexpr float k_warning_seconds = 1.5f;
     // How near the needle's tip must come to a check point to take it.
     static constexpr float k_reach = 0.2f;
+    // A slide this far from where the finger went down, as a share of the screen's height, cracks
+    // the candy; the warning comes at two thirds of it.
+    static constexpr float k_slip = 0.12f;
+    // Each press is a jab that wears off at this rate a second; this many at once crack the candy
+    // (four presses within a few tenths of a second), one fewer warns.
+    static constexpr float k_jab_fade = 2.0f;
+    static constexpr float k_jabs = 3.5f;
 
   protected:
     void start() override;
@@ -47,6 +60,10 @@ class Level_5_Control_Dalgona : public Component {
 
   private:
     void check_click_timeout();
+    // Cracks the candy through a careless hand; `why` goes to the log.
+    void crack(const char* why);
+    // `call` is what the carving panel says while in danger; none when safe.
+    void set_warning(const char* call);
     void animate_needle(const std::string& name);
     void success_vibrate();
     void failure_vibrate();
@@ -56,6 +73,9 @@ class Level_5_Control_Dalgona : public Component {
     void end_countdown();
 
     Ref<Level_5_timer> timer_script;
+    Vec2 m_down_at{0.0f};
+    float m_jab_load = 0.0f;
+    bool m_warning = false;
 };
 
 }  // namespace pp

@@ -4,6 +4,8 @@
 #include "game/dalgona/Level_5_cam.h"
 #include "game/dalgona/Level_5_controller.h"
 #include "game/dalgona/set_shown.h"
+#include "game/shell/SoundManager.h"
+#include "game/shell/count_down.h"
 
 namespace pp {
 
@@ -38,17 +40,19 @@ void Level_5_timer::update() {
     if (!active) {
         return;
     }
-    if (timer >= max_time) {
-        total_time -= 1.0f;
+    if (count_down(timer, max_time, total_time, Time::delta_time())) {
         show_count();
-        timer = 0.0f;
-    } else {
-        timer += Time::delta_time();
     }
     if (total_time <= 0.0f) {
         total_time = 0.0f;
         show_count();
         active = false;
+        // Out of time is the end: no later stroke carves on to a win.
+        if (Level_5_controller* controller = control_script.get()) {
+            if (Level_5_Control_Dalgona* candy = controller->control_dalgona_chosen.get()) {
+                candy->time_up();
+            }
+        }
         start_coroutine(show_lose_panel());
     }
 }
@@ -59,6 +63,8 @@ Routine Level_5_timer::show_lose_panel() {
         cam->lose_move();
     }
     co_await wait_seconds(3.5f);
+    // A time-out is a loss like a broken candy: it sounds like one.
+    SoundManager::play_sound("lose");
     set_shown(lose_panel, true);
     set_shown(InGame_panel, false);
     if (Level_5_controller* controller = control_script.get()) {

@@ -49,7 +49,8 @@ void Level_4_Controller::update() {
             get_next_step();
         }
     }
-    if (in.mouse_button_down(0)) {
+    // One tap is one jump: taps while in the air are not kept for later.
+    if (in.mouse_button_down(0) && !m_in_air) {
         choose_glass();
     }
 }
@@ -201,16 +202,22 @@ void Level_4_Controller::choose_glass() {
 }
 
 void Level_4_Controller::jump_to(const Vec3& end, std::function<void()> landed) {
+    m_in_air = true;
+    Ref<Level_4_Controller> self = *this;
     tween_jump(game_object(), end, power_jump, 1, duration, false)
         .set_ease(ease)
-        .on_complete(std::move(landed));
+        .on_complete([self, landed = std::move(landed)] {
+            if (self) {
+                self->m_in_air = false;
+            }
+            landed();
+        });
 }
 
 void Level_4_Controller::jumping(Vec3 vec, bool bl, Ref<Level_4_Glass> glass_sc) {
     if (Animator* a = anim.get()) {
         a->play("jump");
     }
-    // The panels stay selectable until this jump lands: a tap in the air starts another jump.
     Ref<Level_4_Controller> self = *this;
     jump_to(vec, [self, bl, glass_sc] {
         if (!self) {
@@ -305,6 +312,8 @@ void Level_4_Controller::break_all_glasses_finish() {
 }
 
 void Level_4_Controller::break_all_glasses_and_player_fall_timeOut() {
+    // Out of time ends the run: no later tap or landing can carry on or win.
+    game_run = false;
     make_all_plain();
     break_all_glasses_finish();
     // Out of time means out of the game: the finish no longer takes the player across.

@@ -79,6 +79,8 @@ class Level_4_Controller : public Component {
     void jump_to(const Vec3& end, std::function<void()> landed);
 
     Ref<Rigidbody> rb;
+    // A jump is under way: taps wait for its landing.
+    bool m_in_air = false;
     Sequence sequence;
     Ref<Level_4_cam> cam_follow;
 };

@@ -5,6 +5,8 @@
 #include "engine/core/number_text.h"
 
 #include "game/glassbridge/Level_4_Controller.h"
+#include "game/shell/SoundManager.h"
+#include "game/shell/count_down.h"
 
 namespace pp {
 
@@ -32,13 +34,8 @@ void Level_4_Timer::update() {
     if (!active) {
         return;
     }
-    // The count follows a frame after the timer is full, and that frame's time is dropped.
-    if (timer >= max_time) {
-        total_time -= 1.0f;
+    if (count_down(timer, max_time, total_time, Time::delta_time())) {
         show_time();
-        timer = 0.0f;
-    } else {
-        timer += Time::delta_time();
     }
     if (total_time <= 0.0f) {
         total_time = 0.0f;
@@ -54,6 +51,8 @@ Routine Level_4_Timer::show_lose_panel() {
         controller->break_all_glasses_and_player_fall_timeOut();
     }
     co_await wait_seconds(3.5f);
+    // A time-out is a loss like a fall: it sounds like one.
+    SoundManager::play_sound("lose");
     if (GameObject* g = lose_panel.get()) {
         g->set_active(true);
     }

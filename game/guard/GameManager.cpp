@@ -50,12 +50,13 @@ void GameManager::update() {
         start_coroutine(ChangeLightToRed());
     }
     Racers = GameObject::find_with_tag("Racer");
-    if (crowd_size() == 0 && Racers.empty()) {
+    // After a failure an empty field is no success.
+    if (!Failed && crowd_size() == 0 && Racers.empty()) {
         Succes = true;
     }
     if (Succes || Failed) {
         set_active(RemainingWindow, false);
-        start_coroutine(ShowMenu());
+        end_day();
     }
 }
 

@@ -17,7 +17,7 @@ void GameManager_3::update() {
         Succes = true;
     }
     if (over()) {
-        start_coroutine(ShowMenu());
+        end_day();
     }
 }
 

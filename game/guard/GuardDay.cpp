@@ -13,16 +13,34 @@ int GuardDay::stored_day() {
 
 void GuardDay::start() {
     if (Text* t = Day.get()) {
-        t->text = "Day " + std::to_string(stored_day() + 1);
+        const int round = stored_day() + 1;
+        if (day_of_three <= 0) {
+            t->text = "Day " + std::to_string(round);
+        } else {
+            t->text = "Day " + std::to_string(day_of_three) + " of 3";
+            if (round > 1) {
+                t->text += " \u00b7 round " + std::to_string(round);
+            }
+        }
     }
 }
 
 void GuardDay::count_hit(bool loser) {
+    if (over()) {
+        return;
+    }
     if (loser) {
         --LosersCount;
     } else {
         Failed = true;
         Debug::log("Failed");
+    }
+}
+
+void GuardDay::end_day() {
+    if (!m_ending) {
+        m_ending = true;
+        start_coroutine(ShowMenu());
     }
 }
 

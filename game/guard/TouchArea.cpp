@@ -27,6 +27,10 @@ void TouchArea::update() {
                                                                      : input.mouse_position();
     touchDist = p - pointerOld;
     pointerOld = p;
+    const float height = game_object().engine().screen_size().y;
+    if (reference_height > 0.0f && height > 0.0f) {
+        touchDist = touchDist * (reference_height / height);
+    }
 }
 
 }  // namespace pp

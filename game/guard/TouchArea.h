@@ -8,6 +8,9 @@ namespace pp {
 class TouchArea : public PointerArea {
   public:
     Vec2 touchDist{0.0f};
+    // When set, the drag is measured in pixels of a screen this many pixels tall, so a drag over
+    // the same share of any screen turns the scope as far.
+    float reference_height = 0.0f;
     Vec2 pointerOld{0.0f};
     bool pressed = false;
 

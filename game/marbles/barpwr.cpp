@@ -2,6 +2,7 @@
 
 #include "game/marbles/lvl5cammove.h"
 #include "game/marbles/lvl5marbleinstant.h"
+#include "game/shell/UiManager.h"
 
 namespace pp {
 
@@ -46,6 +47,10 @@ void barpwr::multicoins() {
     if (stop || (spawner && (spawner->win || spawner->lose))) {
         return;
     }
+    // Only once the start panel is gone and while the clock runs: no throw from under a panel.
+    if (const UiManager* ui = UiManager::instance.get(); !ui || !ui->startcount) {
+        return;
+    }
     // Between a marble coming to rest and the spawner's next frame no marble waits; the body
     // still held is the one at rest, and throwing it again would freeze the bar for good.
     Rigidbody* body = rig.get();
@@ -54,7 +59,9 @@ void barpwr::multicoins() {
     }
     stop = true;
     const float x = rec ? rec->anchored_position().x : 0.0f;
-    Vec3 force{10.0f, 100.0f, 1000.0f};
+    // Inside the green band the throw leans the way the marker is off the band's middle line: only
+    // a throw close to the line holds the hole.
+    Vec3 force{(x - k_aim) * k_lean, 100.0f, 1000.0f};
     if (x < 264.0f) {
         force = Vec3{static_cast<float>(Random::range(-149, -99)), 100.0f,
                      static_cast<float>(Random::range(800, 1050))};

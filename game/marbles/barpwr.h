@@ -16,6 +16,10 @@ class barpwr : public Component {
   public:
     // Width of the marker's track in reference units: the marker's x is fill × this.
     static constexpr float k_track = 660.0f;
+    // The middle of the green band, and the sideways force of a straight throw for each unit the
+    // marker stands off it: within about 18 units of the line the marble finds the hole.
+    static constexpr float k_aim = 330.0f;
+    static constexpr float k_lean = 4.5f;
 
     float powertime = 1.0f;
     float timeat = 0.0f;

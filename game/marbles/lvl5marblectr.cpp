@@ -14,6 +14,10 @@ void lvl5marblectr::start() {
     Application::set_target_frame_rate(60);
     v = Vec3{0.0f};
     rig = get_component<Rigidbody>();
+    // The spawner counts a marble before it creates it.
+    if (const lvl5marbleinstant* spawner = find_object_of_type<lvl5marbleinstant>()) {
+        number = spawner->i;
+    }
 }
 
 void lvl5marblectr::on_collision_enter(const Collision& collision) {
@@ -22,9 +26,14 @@ void lvl5marblectr::on_collision_enter(const Collision& collision) {
     }
     timerone = true;
     stop = true;
+    // The last marble is not lost on touching the sand, which every throw does before the hole:
+    // only once it has stopped outside it.
     start_coroutine(stopmarble());
+}
+
+void lvl5marblectr::lose_if_last() {
     lvl5marbleinstant* spawner = find_object_of_type<lvl5marbleinstant>();
-    if (spawner && spawner->i == lvl5marbleinstant::k_marbles && !finish) {
+    if (spawner && number == lvl5marbleinstant::k_marbles && !finish && !spawner->win) {
         spawner->lose = true;
     }
 }
@@ -42,10 +51,16 @@ Routine lvl5marblectr::stopmarble() {
         body->set_kinematic(true);
     }
     Debug::log("entre 000000000000000");
+    lose_if_last();
 }
 
 void lvl5marblectr::update() {
     Rigidbody* body = rig.get();
+    // A marble that left the pit is as good as stopped outside the hole.
+    if (!left && transform().position().y < k_gone_below) {
+        left = true;
+        lose_if_last();
+    }
     if (!stop || onetime || !body || body->velocity().z > 0.0f) {
         return;
     }
@@ -62,6 +77,11 @@ void lvl5marblectr::update() {
 
 void lvl5marblectr::on_trigger_enter(Collider& other) {
     if (!other.game_object().compare_tag("Finish")) {
+        return;
+    }
+    // After a loss (the clock, the last marble stopped) nothing wins.
+    if (const lvl5marbleinstant* spawner = find_object_of_type<lvl5marbleinstant>();
+        spawner && (spawner->lose || spawner->win)) {
         return;
     }
     finish = true;

@@ -21,6 +21,11 @@ class lvl5marblectr : public Component {
     void on_trigger_enter(Collider& other) override;
 
   private:
+    // The last marble stopped or left without going in: the level is lost.
+    void lose_if_last();
+    static constexpr float k_gone_below = -3.0f;
+    bool left = false;
+    int number = 0;  // 1 for the first marble thrown
     Routine stopmarble();
     Routine winplayer();
     Ref<Rigidbody> rig;

@@ -45,8 +45,13 @@ void RatePrompt::Submit() {
             ratepop->set_active(false);
         }
         const std::string page = DeploymentSettings::from(game_object().engine().config()).store_page_url;
-        // A refused or missing address has already written its error line.
-        (void)Url::open(page);
+        if (page.empty()) {
+            // Builds not sold through a store (the default deployment) have no page to show.
+            Debug::log("Rate: no store page to open, this build names none");
+        } else {
+            // A refused address has already written its error line.
+            (void)Url::open(page);
+        }
     } else {
         Debug::log("Move rate page");
         if (feedback) {

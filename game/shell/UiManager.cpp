@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/storage/settings.h"
 #include "game/ads/Admob.h"
 #include "game/shell/SoundManager.h"
 #include "game/shell/gamemanager.h"
@@ -18,6 +19,20 @@ void set_active(const Ref<GameObject>& object, bool active) {
     if (GameObject* g = object.get()) {
         g->set_active(active);
     }
+}
+
+// The run's playing time before this scene, in milliseconds.
+constexpr const char* k_run_time_key = "pp.run.ms";
+
+// A run lasts less than a day; anything else stored there is not a run's time.
+int stored_run_ms() {
+    return Settings::get_int_in(k_run_time_key, 0, 24 * 60 * 60 * 1000);
+}
+
+std::string minutes_and_seconds(float seconds) {
+    const int whole = static_cast<int>(std::max(0.0f, seconds));
+    const int s = whole % 60;
+    return std::to_string(whole / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
 }
 
 // Scene changes only ask for an interstitial; the load goes ahead underneath it.
@@ -37,13 +52,55 @@ void UiManager::awake() {
 
 void UiManager::start() {
     const int level = gamemanager::getLevel();
-    Debug::log(std::to_string(level));
+    Debug::log("stored level " + std::to_string(level));
     if (Text* label = LevelText.get()) {
         label->text = "Level " + std::to_string(level + 1);
     }
 }
 
+float UiManager::run_seconds() const {
+    return static_cast<float>(stored_run_ms()) / 1000.0f + m_played;
+}
+
+void UiManager::bank_played_time(bool run_over) {
+    const int total = stored_run_ms() + static_cast<int>(m_played * 1000.0f);
+    Settings::set_int(k_run_time_key, run_over ? 0 : total);
+    m_played = 0.0f;
+}
+
+void UiManager::tell_result() {
+    // Once a result shows, the level's controls can do nothing more and only hide the scene.
+    const bool result = (losepanel && losepanel->active_self()) || (winpanel && winpanel->active_self());
+    if (result) {
+        set_active(gameplaypanel, false);
+    }
+    if (!m_told_loss && losepanel && losepanel->active_self()) {
+        m_told_loss = true;
+        if (Text* line = lose_why.get()) {
+            std::string why = why_lost ? why_lost() : std::string{};
+            if (why.empty()) {
+                why = t <= 0.0f ? "Out of time" : "Eliminated";
+            }
+            line->text = why;
+        }
+    }
+    if (!m_told_win && winpanel && winpanel->active_self()) {
+        m_told_win = true;
+        // Every win gets its effect, also where the level shows only the panel.
+        set_active(wineffet, true);
+        if (Text* figures = run_figures.get()) {
+            const int lost = gamemanager::getlive();
+            figures->text = "Tries lost: " + std::to_string(lost) +
+                            " of 3\nRun time: " + minutes_and_seconds(run_seconds());
+        }
+    }
+}
+
 void UiManager::update() {
+    if (!m_leaving) {
+        m_played += Time::delta_time();
+    }
+    tell_result();
     if (!startcount) {
         return;
     }
@@ -115,7 +172,9 @@ void UiManager::btn_retry() {
     const int live = gamemanager::getlive();
     Debug::log(std::to_string(live));
     gamemanager::setlive(live + 1);
-    if (gamemanager::getlive() >= 3) {
+    const bool run_over = gamemanager::getlive() >= 3;
+    bank_played_time(run_over);
+    if (run_over) {
         gamemanager::setLevel(0);
         gamemanager::setlive(0);
         SceneManager::load_scene(1);
@@ -132,6 +191,8 @@ void UiManager::nextlvl() {
     }
     m_leaving = true;
     SoundManager::stop_sound("click");
+    // Past the last level the run is complete and the next one starts its own clock.
+    bank_played_time(gamemanager::getLevel() + 2 >= 8);
     gamemanager::setLevel(gamemanager::getLevel() + 1);
     if (gamemanager::getLevel() + 1 >= 8) {
         gamemanager::setLevel(0);

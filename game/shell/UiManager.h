@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "engine/core/engine.h"
 #include "engine/core/prefab.h"
 #include "engine/math/vec.h"
@@ -32,6 +35,16 @@ class UiManager : public Component {
     Color clr;
     Ref<GameObject> redlightobj;
 
+    // Presentation hooks set by the scene: the lose panel's line saying why (asked when the panel
+    // shows), and the win panel's figures of the whole run (written when it shows, if set).
+    Ref<Text> lose_why;
+    std::function<std::string()> why_lost;
+    Ref<Text> run_figures;
+
+    // Seconds played in this scene, and in the run so far with this scene's.
+    float played_seconds() const { return m_played; }
+    float run_seconds() const;
+
     void btnstart();
     void Okay();
     void btnstart2();
@@ -48,9 +61,15 @@ class UiManager : public Component {
 
   private:
     void show_gameplay();
+    void tell_result();
+    // The run's clock: this scene's time goes into the stored total when the scene is left.
+    void bank_played_time(bool run_over);
     float ts = 1.0f;
     // A scene change is on its way: the level-flow buttons have done their work.
     bool m_leaving = false;
+    float m_played = 0.0f;
+    bool m_told_loss = false;
+    bool m_told_win = false;
 };
 
 }  // namespace pp

@@ -118,6 +118,13 @@ ClipRecipe make_collect() {
                   {Note{0.0f, 0.1f, midi(88), midi(91), Wave::Sine, 0.4f, 0.002f, 0.05f}});
 }
 
+// A bright bell ping for each star of the win effect; it is replayed a step higher per star.
+ClipRecipe make_star() {
+    return recipe("star", 0.45f,
+                  {Note{0.0f, 0.4f, midi(84), 0.0f, Wave::Sine, 0.45f, 0.002f, 0.35f},
+                   Note{0.0f, 0.25f, midi(96), 0.0f, Wave::Triangle, 0.15f, 0.002f, 0.2f}});
+}
+
 Sounds entry(const char* name, ClipPtr clip, float volume) {
     Sounds s;
     s.name = name;
@@ -149,7 +156,8 @@ std::vector<Sounds> make_sound_table() {
                                    {"hit2", make_hit2(), 0.9f},
                                    {"lose", make_lose(), 1.0f},
                                    {"win", make_win(), 1.0f},
-                                   {"collect_cube", make_collect(), 0.8f}};
+                                   {"collect_cube", make_collect(), 0.8f},
+                                   {"star", make_star(), 0.8f}};
         std::vector<ClipRecipe> recipes;
         for (Entry& e : entries) {
             recipes.push_back(std::move(e.recipe));

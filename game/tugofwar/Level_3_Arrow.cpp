@@ -28,11 +28,12 @@ void Level_3_Arrow::start() {
 }
 
 void Level_3_Arrow::update() {
+    // A tap is an instant push and the drift never stops, so that neither depends on how long the
+    // frame of the press was.
     if (Engine::current().input().mouse_button_down(0)) {
-        set_x(transform().local_position().x + arrow_forward_speed * Time::delta_time());
-    } else {
-        decrease_on_x_arrow();
+        set_x(transform().local_position().x + arrow_forward_speed);
     }
+    decrease_on_x_arrow();
     filled_bar();
     check_between_arrows();
     change_target_position();
@@ -69,6 +70,9 @@ void Level_3_Arrow::check_between_arrows() {
     const bool inside = t - d <= x && x <= t + d;
     show(red_bg, !inside);
     show(white_bg, inside);
+    if (Text* call = red_label.get()) {
+        call->text = x > t + d ? "WAIT" : "TAP!";
+    }
     const std::size_t colour = inside ? 1 : 0;
     if (Image* fill = filled_bg.get(); fill && colour < clrs.size()) {
         fill->color = clrs[colour];
@@ -84,35 +88,36 @@ void Level_3_Arrow::change_target_position() {
     if (!marker || stops == 0) {
         return;
     }
-    if (timer < max_time) {
-        timer += Time::delta_time();
-        GameObject* stop = actual_pos >= 0 && actual_pos < stops
-                               ? list_target_positions[static_cast<std::size_t>(actual_pos)].get()
-                               : nullptr;
-        if (!stop || !can_move) {
-            return;
-        }
-        const Vec2 s = xy(stop->transform().local_position());
-        const Vec2 m = xy(marker->transform().local_position());
-        const float gap = glm::length(s - m);
-        Vec2 next = s;
-        if (gap <= k_snap_distance) {
-            can_move = false;
-        } else {
-            const float step = speed_target * Time::delta_time();
-            if (step < gap) {
-                next = m + (s - m) * (step / gap);
-            }
-        }
-        marker->transform().set_local_position(Vec3{next.x, next.y, 0.0f});
-    } else {
+    // The stay is counted in whole: the frame that moves on to the next stop keeps its time and
+    // its step, so that a stay lasts `max_time` at any frame rate.
+    timer += Time::delta_time();
+    if (timer >= max_time) {
+        timer = std::fmod(timer, max_time);
         can_move = true;
         ++actual_pos;
-        timer = 0.0f;
         if (actual_pos >= stops - 1) {
             actual_pos = 0;
         }
     }
+    GameObject* stop = actual_pos >= 0 && actual_pos < stops
+                           ? list_target_positions[static_cast<std::size_t>(actual_pos)].get()
+                           : nullptr;
+    if (!stop || !can_move) {
+        return;
+    }
+    const Vec2 s = xy(stop->transform().local_position());
+    const Vec2 m = xy(marker->transform().local_position());
+    const float gap = glm::length(s - m);
+    Vec2 next = s;
+    if (gap <= k_snap_distance) {
+        can_move = false;
+    } else {
+        const float step = speed_target * Time::delta_time();
+        if (step < gap) {
+            next = m + (s - m) * (step / gap);
+        }
+    }
+    marker->transform().set_local_position(Vec3{next.x, next.y, 0.0f});
 }
 
 }  // namespace pp

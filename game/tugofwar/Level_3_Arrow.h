@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "game/tugofwar/Level_3_Conroller.h"
 
 namespace pp {
@@ -14,7 +15,7 @@ namespace pp {
 class Level_3_Arrow : public Component {
   public:
     float arrow_back_speed = 0.0f;
-    float arrow_forward_speed = 0.0f;  // × the frame time, in the frame of a press only
+    float arrow_forward_speed = 0.0f;  // the push of one tap, the same at any frame rate
     float max_dist_arrow = 0.0f;
     float min_dist_arrow = 0.0f;
     float dist_between_arrows = 0.0f;  // half-width of the target zone
@@ -25,6 +26,8 @@ class Level_3_Arrow : public Component {
     std::vector<Ref<GameObject>> list_target_positions;
     Ref<Image> red_bg;
     Ref<Image> white_bg;
+    // The call on the red background: tap below the zone, wait above it.
+    Ref<Text> red_label;
     int actual_pos = 0;
     float timer = 0.0f;
     float max_time = 0.0f;

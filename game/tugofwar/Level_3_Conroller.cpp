@@ -2,6 +2,7 @@
 
 #include "engine/physics/rigidbody.h"
 #include "game/shell/SoundManager.h"
+#include "game/shell/UiManager.h"
 #include "game/tugofwar/Level_3_Character.h"
 
 namespace pp {
@@ -33,41 +34,49 @@ void Level_3_Conroller::update() {
     if (can_pull) {
         const float z = p.z - rope_back_speed * dt;
         if (z <= max_dist_rope_player) {
-            game_run = false;
-            start_coroutine(shoot(&enemies));
             transform().set_position(Vec3{p.x, p.y, max_dist_rope_player});
-            Debug::log("win");
+            decide(true);
             return;
         }
         transform().set_position(Vec3{p.x, p.y, z});
     } else {
         const float z = p.z + rope_forward_speed * dt;
         if (z >= max_dist_rope_enemy) {
-            game_run = false;
-            start_coroutine(shoot(&players));
             transform().set_position(Vec3{p.x, p.y, max_dist_rope_enemy});
-            Debug::log("lose");
+            decide(false);
             return;
         }
         transform().set_position(Vec3{p.x, p.y, z});
     }
+    // Two teams evenly matched would pull for ever: the clock settles it by where the rope stands.
+    if (const UiManager* ui = UiManager::instance.get(); ui && ui->startcount && ui->t <= 0.0f) {
+        decide(transform().position().z < 0.0f);
+    }
 }
 
 void Level_3_Conroller::check_win() {
-    if (enemies.size() < k_fewest_standing) {
-        game_run = false;
-        Debug::log("win");
-        start_coroutine(shoot(&enemies));
+    if (game_run && enemies.size() < k_fewest_standing) {
+        decide(true);
     }
 }
 
 void Level_3_Conroller::check_lose() {
-    if (players.size() < k_fewest_standing) {
-        game_run = false;
-        Debug::log("lose");
+    if (game_run && players.size() < k_fewest_standing) {
         SoundManager::play_sound("hit2");
-        start_coroutine(shoot(&players));
+        decide(false);
     }
+}
+
+void Level_3_Conroller::decide(bool won) {
+    if (!game_run) {
+        return;
+    }
+    game_run = false;
+    if (UiManager* ui = UiManager::instance.get()) {
+        ui->startcount = false;
+    }
+    Debug::log(won ? "win" : "lose");
+    start_coroutine(shoot(won ? &enemies : &players));
 }
 
 Routine Level_3_Conroller::shoot(Team* lst) {

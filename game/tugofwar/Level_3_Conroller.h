@@ -10,7 +10,8 @@ namespace pp {
 
 // The tug of war: slides its own object (the rope assembly with both teams) along world z, toward
 // the player's side while `can_pull` holds and toward the opponents' side otherwise, and decides the
-// contest once, at a rope limit or when a team is down to fewer than 7 members.
+// contest once, at a rope limit, when a team is down to fewer than 7 members, or when the shell's
+// countdown runs out (the team the rope has moved toward wins; an even rope loses).
 class Level_3_Conroller : public Component {
   public:
     using Team = std::vector<Ref<GameObject>>;
@@ -39,6 +40,8 @@ class Level_3_Conroller : public Component {
     void update() override;
 
   private:
+    // Ends the contest once: `won` for the player's team.
+    void decide(bool won);
     // `lst` is the losing team: `&players` or `&enemies`.
     Routine shoot(Team* lst);
     Routine wait_win();

@@ -1,5 +1,7 @@
 #include "game/tugofwar/Level_3_Start.h"
 
+#include "game/shell/UiManager.h"
+
 namespace pp {
 
 void Level_3_Start::start() {
@@ -15,6 +17,10 @@ void Level_3_Start::btn_start() {
     }
     if (GameObject* g = panel_start.get()) {
         g->set_active(false);
+    }
+    // The shell's countdown bounds the contest.
+    if (UiManager* ui = UiManager::instance.get()) {
+        ui->btnstartlvl5();
     }
 }
 

@@ -65,7 +65,7 @@ class ColourBlindPalette : public ::testing::TestWithParam<PaletteCase> {};
 // The same moment drawn with the setting off and on: the level's red or green is there only
 // without it, the safe colour only with it.
 TEST_P(ColourBlindPalette, TheSettingRedrawsTheSignalColours) {
-    if (!std::getenv("DISPLAY")) {
+    if (!testing::own_display()) {
         GTEST_SKIP() << "needs a display: run under xvfb-run";
     }
     const PaletteCase& c = GetParam();

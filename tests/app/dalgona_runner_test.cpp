@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -105,13 +106,142 @@ TEST(DalgonaRunner, DoingNothingRunsOutOfTimeOnEverySeed) {
         const GameRun r = play(seed, opening(static_cast<int>(seed % 4)), 49.0);
         ASSERT_EQ(r.status, 0) << r.err;
         const double out = r.trace_time("lose timeout");
-        // 40 counts of a second (and a frame or two each) after the start button at 2.5 s.
-        EXPECT_GT(out, 42.0) << "seed " << seed;
-        EXPECT_LT(out, 45.0) << "seed " << seed;
+        // 40 counts of a second after the start button at 2.5 s.
+        EXPECT_GT(out, 42.45) << "seed " << seed;
+        EXPECT_LT(out, 42.6) << "seed " << seed;
         EXPECT_LT(r.trace_time("you won"), 0.0) << "seed " << seed;
-        EXPECT_LT(r.trace_time("# sound lose 1.00"), 0.0) << "seed " << seed;
+        // The loss sounds when its panel shows, 3.5 s after the count ran out.
+        EXPECT_NEAR(r.trace_time("# sound lose 1.00"), out + 3.5, 0.05) << "seed " << seed;
     }
 }
+
+// --- each strategy over seeds the level was not tuned on -----------------------------------
+
+constexpr std::uint64_t k_proof_seed = 101;
+
+std::string at(double t, const std::string& what) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%.3f ", t);
+    return stamp + what + "\n";
+}
+
+// Hammering: a tap every tenth of a second, never holding.
+std::string hammering(double from, double until) {
+    std::string s;
+    for (double t = from; t < until; t += 0.1) {
+        s += at(t, "tap 0.5 0.3");
+    }
+    return s;
+}
+
+// Short strokes, but the finger slides across the screen while it holds.
+std::string sliding(double from, double until) {
+    std::string s;
+    for (double t = from; t < until; t += 2.3) {
+        s += at(t, "down 0.3 0.3");
+        for (int k = 1; k <= 10; ++k) {
+            s += at(t + 0.15 * k, "move " + std::to_string(0.3 + 0.04 * k) + " 0.3");
+        }
+        s += at(t + 2.0, "up 0.7 0.3");
+    }
+    return s;
+}
+
+// Strokes of random length (0.5 to 6 s) with random rests (0.05 to 0.8 s), never looking.
+std::string random_strokes(std::uint64_t seed, double from, double until) {
+    std::string s;
+    std::uint64_t x = seed * 6364136223846793005ull + 1442695040888963407ull;
+    auto next = [&x] {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(x >> 11) / 9007199254740992.0;
+    };
+    for (double t = from; t < until;) {
+        const double hold = 0.5 + 5.5 * next();
+        s += at(t, "down 0.5 0.3") + at(t + hold, "up 0.5 0.3");
+        t += hold + 0.05 + 0.75 * next();
+    }
+    return s;
+}
+
+struct DalgonaStyle {
+    const char* name;
+    std::string (*strokes)(std::uint64_t seed);
+    int fps;
+    int fewest_wins;
+    int most_wins;
+};
+
+class DalgonaStyles : public ::testing::TestWithParam<DalgonaStyle> {};
+
+// Short, steady strokes win at any frame rate; holding on, hammering, sliding the finger and
+// strokes of random length break the candy or run out of time.
+TEST_P(DalgonaStyles, OnlyShortSteadyStrokesCarveTheCandy) {
+    const DalgonaStyle& style = GetParam();
+    int wins = 0;
+    int ends = 0;
+    for (std::uint64_t seed = k_proof_seed; seed < k_proof_seed + 20; ++seed) {
+        const GameRun r = play(seed, opening(static_cast<int>(seed % 4)) + style.strokes(seed), 47.0,
+                               {"--fps", std::to_string(style.fps)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const bool won = r.trace_time("you won") > 0.0;
+        const bool lost = r.trace_time("you lose") > 0.0 || r.trace_time("lose timeout") > 0.0;
+        EXPECT_FALSE(won && lost) << "seed " << seed << ": a level ends once";
+        wins += won && !lost;
+        ends += won != lost;
+    }
+    std::printf("%s: %d of 20 won\n", style.name, wins);
+    EXPECT_EQ(ends, 20);
+    EXPECT_GE(wins, style.fewest_wins);
+    EXPECT_LE(wins, style.most_wins);
+}
+
+std::string skilled(std::uint64_t) {
+    return short_strokes(3.0, 44.0);
+}
+std::string passive(std::uint64_t) {
+    return "";
+}
+std::string holding(std::uint64_t) {
+    return "3.0 down 0.5 0.3\n";
+}
+std::string hammer(std::uint64_t) {
+    return hammering(3.0, 44.0);
+}
+std::string slide(std::uint64_t) {
+    return sliding(3.0, 44.0);
+}
+std::string random_play(std::uint64_t seed) {
+    return random_strokes(seed, 3.0, 44.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, DalgonaStyles,
+                         ::testing::Values(DalgonaStyle{"ShortStrokes5", skilled, 5, 20, 20},
+                                           DalgonaStyle{"ShortStrokes30", skilled, 30, 20, 20},
+                                           DalgonaStyle{"ShortStrokes60", skilled, 60, 20, 20},
+                                           DalgonaStyle{"ShortStrokes120", skilled, 120, 20, 20},
+                                           DalgonaStyle{"ShortStrokes240", skilled, 240, 20, 20},
+                                           DalgonaStyle{"Passive", passive, 60, 0, 0},
+                                           DalgonaStyle{"Holding", holding, 60, 0, 0},
+                                           DalgonaStyle{"Hammering", hammer, 60, 0, 0},
+                                           DalgonaStyle{"Hammering240", hammer, 240, 0, 0},
+                                           DalgonaStyle{"Sliding", slide, 60, 0, 0},
+                                           DalgonaStyle{"RandomStrokes", random_play, 60, 0, 6}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+class DalgonaClock : public ::testing::TestWithParam<int> {};
+
+// The 40 counts last 40 s at any frame rate.
+TEST_P(DalgonaClock, FortyCountsAreFortySeconds) {
+    const GameRun r = play(k_proof_seed, opening(1), 46.0, {"--fps", std::to_string(GetParam())});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double frame = 1.0 / GetParam();
+    // The start button is pressed at 2.5 s, in the frame that holds that moment.
+    EXPECT_GT(r.trace_time("lose timeout"), 2.5 + 40.0 - frame);
+    EXPECT_LT(r.trace_time("lose timeout"), 2.5 + 40.0 + 2.0 * frame + 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesPerSecond, DalgonaClock, ::testing::Values(5, 30, 60, 120, 240),
+                         [](const auto& p) { return "fps" + std::to_string(p.param); });
 
 TEST(DalgonaRunner, TheBootWithTheStoredLevelLeadsToAPlayableDalgona) {
     TempDir data;
@@ -203,7 +333,7 @@ Shades candy_shades(const std::string& script, double at) {
 }
 
 TEST(DalgonaWindow, TheCandyCracksAlongTheCarvedLineAndShattersWhenItBreaks) {
-    if (!std::getenv("DISPLAY")) {
+    if (!testing::own_display()) {
         GTEST_SKIP() << "no display for the window";
     }
     const std::string carve = opening(0) + short_strokes(3.0, 10.0);

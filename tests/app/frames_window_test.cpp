@@ -16,7 +16,7 @@ using testing::run_game;
 using testing::TempDir;
 
 bool has_display() {
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    return testing::own_display() || std::getenv("WAYLAND_DISPLAY");
 }
 
 // Share of pixels that differ by more than a few levels.

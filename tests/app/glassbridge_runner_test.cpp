@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,15 +143,110 @@ TEST_F(GlassBridgeSeeds, APlayerWhoDoesNothingAfterStartTimesOutWithoutASound) {
         const GameRun r = play(data, seed, 42.0, std::to_string(k_start) + " press btn_start\n");
         ASSERT_EQ(r.status, 0) << r.err;
         const Outcome o = outcome(r);
-        // 30 counts of a second, each a frame or two longer.
+        // 30 counts of a second.
         EXPECT_GT(o.timed_out - k_start, 30.0) << "seed " << seed;
-        EXPECT_LT(o.timed_out - k_start, 31.5) << "seed " << seed;
+        EXPECT_LT(o.timed_out - k_start, 30.1) << "seed " << seed;
         EXPECT_LT(o.won, 0.0) << "seed " << seed;
         EXPECT_LT(o.fell, 0.0) << "seed " << seed;
-        EXPECT_LT(r.trace_time("# sound lose 1.00"), 0.0) << "seed " << seed;
+        // The loss sounds when its panel shows, 3.5 s after the count ran out; no glass broke under anyone.
+        EXPECT_NEAR(r.trace_time("# sound lose 1.00"), o.timed_out + 3.5, 0.05) << "seed " << seed;
         EXPECT_LT(r.trace_time("# sound hit2 1.00"), 0.0) << "seed " << seed;
     }
 }
+
+// Seeds the bridge was not tuned on.
+constexpr int k_proof_seed = 101;
+
+// Taps a side on every step as a burst of `taps` quick taps 0.08 s apart, a burst every 0.9 s,
+// then the finish.
+std::string burst_script(const std::vector<int>& sides, int taps) {
+    std::ostringstream s;
+    s << k_start << " press btn_start\n";
+    double t = k_start + 0.1;
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+        for (int n = 0; n < taps; ++n) {
+            s << t + 0.08 * n << " tap " << (sides[k] == 0 ? k_left_x : k_right_x) << ' '
+              << (k == 0 ? k_first_y : k_next_y) << '\n';
+        }
+        t += 0.9;
+    }
+    s << t << " tap 0.5 " << k_finish_y << '\n';
+    return s.str();
+}
+
+struct BridgeStyle {
+    const char* name;
+    int taps;        // taps on each step
+    bool remembers;  // taps the lit side, else a side drawn from the seed
+    int fps;
+    int fewest_wins;
+    int most_wins;
+};
+
+class GlassBridgeStyles : public ::testing::TestWithParam<BridgeStyle> {};
+
+// One tap is one step, however many land on a panel: a guesser who triple-taps gains nothing, and
+// a player who remembers the preview crosses with single or triple taps alike.
+TEST_P(GlassBridgeStyles, OnlyRememberingThePreviewCrosses) {
+    const BridgeStyle& style = GetParam();
+    int wins = 0;
+    for (int seed = k_proof_seed; seed < k_proof_seed + 20; ++seed) {
+        std::vector<int> sides = remember_preview(seed);
+        if (!style.remembers) {
+            for (std::size_t k = 0; k < sides.size(); ++k) {
+                sides[k] = static_cast<int>((static_cast<unsigned>(seed) * 2654435761u >> (k + 3)) & 1u);
+            }
+        }
+        TempDir data;
+        const GameRun r =
+            play(data, seed, 24.0, burst_script(sides, style.taps), {"--fps", std::to_string(style.fps)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Outcome o = outcome(r);
+        const bool won = o.won > 0.0 && o.fell < 0.0 && o.timed_out < 0.0;
+        wins += won;
+        if (!style.remembers && won) {
+            // A win without the memory must have drawn every safe side.
+            EXPECT_EQ(sides, remember_preview(seed)) << "seed " << seed;
+        }
+    }
+    std::printf("%s: %d of 20 crossed\n", style.name, wins);
+    EXPECT_GE(wins, style.fewest_wins);
+    EXPECT_LE(wins, style.most_wins);
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, GlassBridgeStyles,
+                         ::testing::Values(BridgeStyle{"RemembersOneTap", 1, true, 60, 20, 20},
+                                           BridgeStyle{"RemembersOneTap30", 1, true, 30, 20, 20},
+                                           BridgeStyle{"RemembersOneTap120", 1, true, 120, 20, 20},
+                                           BridgeStyle{"RemembersTripleTaps240", 3, true, 240, 20, 20},
+                                           BridgeStyle{"RemembersTripleTaps", 3, true, 60, 20, 20},
+                                           BridgeStyle{"GuessesTripleTaps", 3, false, 60, 0, 1},
+                                           BridgeStyle{"GuessesTripleTaps240", 3, false, 240, 0, 1},
+                                           BridgeStyle{"GuessesOneTap", 1, false, 60, 0, 1}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+class GlassBridgeClock : public ::testing::TestWithParam<int> {};
+
+// The 30 s countdown lasts 30 s at any frame rate, and a player out of time on the start platform
+// stays standing on it.
+TEST_P(GlassBridgeClock, ThirtySecondsAreThirtySecondsAndThePlatformHolds) {
+    TempDir data;
+    // A late start: at 5 frames a second the preview's waits each end on a frame.
+    const double start = 10.0;
+    const GameRun r = play(data, k_proof_seed, start + 36.0, "10 press btn_start\n",
+                           {"--fps", std::to_string(GetParam()), "--dump"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double timed_out = outcome(r).timed_out;
+    const double frame = 1.0 / GetParam();
+    EXPECT_GT(timed_out - start, 30.0 - frame) << GetParam() << " fps";
+    EXPECT_LT(timed_out - start, 30.0 + 2.0 * frame + 0.02) << GetParam() << " fps";
+    const auto at = testing::dump_position(testing::dump_of(r.out), "player");
+    ASSERT_TRUE(at.has_value());
+    EXPECT_GT((*at)[1], -0.2) << "the player stands on the platform";
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesPerSecond, GlassBridgeClock, ::testing::Values(5, 30, 60, 120, 240),
+                         [](const auto& p) { return "fps" + std::to_string(p.param); });
 
 TEST(GlassBridgeRunner, TheBootLeadsToTheBridgeWhenTheStoredLevelIsThree) {
     TempDir data;

@@ -39,15 +39,15 @@ std::string seed_name(const ::testing::TestParamInfo<std::uint64_t>& p) {
     return "Seed" + std::to_string(p.param);
 }
 
-// The bar starts empty with the scene and fills at 0.35 a second: the green band (0.4 to 0.6)
-// comes round from 1.14 s to 1.71 s.
+// The bar starts empty with the scene and fills at 0.35 a second: the marker crosses the green
+// band's middle line (fill 0.5) at 1.43 s.
 class SkilledMarbles : public ::testing::TestWithParam<std::uint64_t> {};
 
-// A skilled player throws while the marker is in the green band, a little earlier or later on
-// each seed, sees the marble settle in the hole, and goes on to the next level.
-TEST_P(SkilledMarbles, ThrowsInTheGreenBandWinsAndGoesOnToTheFinalLevel) {
+// A skilled player throws as the marker crosses the line in the green band, a little earlier or
+// later on each seed, sees the marble settle in the hole, and goes on to the next level.
+TEST_P(SkilledMarbles, ThrowsOnTheGreenLineWinsAndGoesOnToTheFinalLevel) {
     TempDir data;
-    const double throw_at = 1.2 + 0.024 * static_cast<double>(GetParam() - 1);
+    const double throw_at = 1.41 + 0.002 * static_cast<double>(GetParam() - 1);
     const std::string script = at(0.5, "press btnstartlvl5") + at(throw_at, "press multicoins") +
                                at(throw_at + 8.0, "press nextlvl");
     const GameRun r = play(data, GetParam(), script, throw_at + 8.5);

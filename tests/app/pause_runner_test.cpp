@@ -114,7 +114,7 @@ const ShiftCase k_shifts[] = {
      "0 key escape down\n0.1 key escape up\n"
      "2 key escape down\n2.1 key escape up\n",
      ""},
-    {"TugOfWarFocusLost", 3, 30.0, "0.5 press btn_start\n", 6.0, 4.0,
+    {"TugOfWarFocusLost", 3, 30.0, "0.52 press btn_start\n", 6.0, 4.0,
      "0 pause\n3 resume\n4 press pause_resume\n", "8 tap 0.5 0.5\n9 tap 0.5 0.5\n12 tap 0.5 0.5\n", 1},
     {"GuardDayBackButton", 8, 30.0, "0.5 press TapToStart\n", 9.5, 1.5,
      "0 key ac back down\n0.1 key ac back up\n1.5 press pause_resume\n",

@@ -59,7 +59,7 @@ nlohmann::json without_bones(nlohmann::json node) {
 }
 
 bool has_display() {
-    return std::getenv("DISPLAY") != nullptr;
+    return testing::own_display();
 }
 
 // --- the format's extension ---------------------------------------------------------------------

@@ -18,7 +18,7 @@ TEST(SanitizerBuild, AWindowRunByHandEndsWithExitZeroAndNoLeakReport) {
 #ifndef PP_SANITIZED
     GTEST_SKIP() << "not a sanitizer build (the debug preset is one)";
 #else
-    if (!std::getenv("DISPLAY")) {
+    if (!testing::own_display()) {
         GTEST_SKIP() << "no display: run under xvfb-run";
     }
     // As a person would run it: none of the suite's sanitizer options.

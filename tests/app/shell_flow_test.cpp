@@ -194,7 +194,7 @@ TEST(ShellServices, TheMediationKeyIsNeverWrittenOut) {
     std::ifstream in(s.dir.path() / "data" / "analytics.json");
     const std::string analytics((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(analytics.find(key), std::string::npos);
-    EXPECT_LT(r.trace_time("WARNING mediation service: started without an application key, so it serves no "
+    EXPECT_LT(r.trace_time("mediation service: started without an application key, so it serves no "
                            "interstitials"),
               0.0);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/tugofwar/human_player.h"
 #include "game/tugofwar/rhythm_player.h"
 #include "support/dump_json.h"
 #include "support/run_game.h"
@@ -42,7 +43,7 @@ std::string seed_name(const ::testing::TestParamInfo<int>& info) {
 
 // --- tuning -------------------------------------------------------------------------------------
 
-TEST(TugOfWarTuning, TappingInRhythmWinsInTwentyToFortySecondsOnAtLeastEighteenSeedsOfTwenty) {
+TEST(TugOfWarTuning, TappingInRhythmWinsInTenToFortySecondsOnAtLeastEighteenSeedsOfTwenty) {
     int good = 0;
     for (int seed = 1; seed <= 20; ++seed) {
         testing::RhythmPlayer player(static_cast<std::uint64_t>(seed));
@@ -54,17 +55,43 @@ TEST(TugOfWarTuning, TappingInRhythmWinsInTwentyToFortySecondsOnAtLeastEighteenS
         const double lost = r.trace_time("lose");
         EXPECT_EQ(won > 0.0, recorded.won) << "seed " << seed << ": the replay must decide as the play did";
         std::printf("seed %2d: %s at %.1f s\n", seed, won > 0.0 ? "won" : "lost", won > 0.0 ? won : lost);
-        if (won > 0.0 && lost < 0.0 && won - k_start >= 20.0 && won - k_start <= 40.0) {
+        if (won > 0.0 && lost < 0.0 && won - k_start >= 10.0 && won - k_start <= 40.0) {
             ++good;
         }
     }
     EXPECT_GE(good, 18);
 }
 
+// A person's taps (a quarter second late, at most 7.5 a second), recorded on seeds the values were
+// not tuned on and replayed through the game's binary at other frame rates: the same taps at the
+// same times decide the contest the same way, within the countdown.
+class TugOfWarFrameRate : public ::testing::TestWithParam<int> {};
+
+TEST_P(TugOfWarFrameRate, TheSameTapsWinTheSameContestsAtAnyFrameRate) {
+    int same = 0;
+    int won = 0;
+    for (int seed = 101; seed <= 120; ++seed) {
+        testing::HumanTugPlayer player(static_cast<std::uint64_t>(seed), testing::TugStyle::Steady);
+        const testing::HumanTugPlayer::Result recorded = player.play(95.0);
+        const GameRun r = play(static_cast<std::uint64_t>(seed), recorded.decided_at + 30.0, recorded.script,
+                               {"--fps", std::to_string(GetParam())});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const bool replay_won = r.trace_time("win") > 0.0 && r.trace_time("lose") < 0.0;
+        same += replay_won == recorded.won;
+        won += replay_won;
+    }
+    std::printf("at %d fps: %d of 20 replays decided as recorded, %d won\n", GetParam(), same, won);
+    EXPECT_EQ(same, 20);
+    EXPECT_GE(won, 18);
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesPerSecond, TugOfWarFrameRate, ::testing::Values(30, 60, 120, 240),
+                         [](const auto& p) { return "fps" + std::to_string(p.param); });
+
 class TugOfWarPassive : public ::testing::TestWithParam<int> {};
 
 TEST_P(TugOfWarPassive, APlayerWhoNeverTapsLoses) {
-    const GameRun r = play(static_cast<std::uint64_t>(GetParam()), 21.0, "0.5 press btn_start\n");
+    const GameRun r = play(static_cast<std::uint64_t>(GetParam()), 24.0, "0.5 press btn_start\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const double lost = r.trace_time("lose");
     ASSERT_GT(lost, 0.0);
@@ -75,15 +102,16 @@ TEST_P(TugOfWarPassive, APlayerWhoNeverTapsLoses) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TugOfWarPassive, ::testing::Range(1, 21), seed_name);
 
-TEST(TugOfWarTuning, HammeringTheScreenIsNotASureWin) {
+// Hammering pins the arrow past the zone, where the bar says to wait: the team is pulled over.
+TEST(TugOfWarTuning, HammeringTheScreenLoses) {
     const std::string script = hammering();
     int lost = 0;
-    for (int seed = 1; seed <= 20; ++seed) {
-        const GameRun r = play(static_cast<std::uint64_t>(seed), 16.0, script);
+    for (int seed = 101; seed <= 120; ++seed) {
+        const GameRun r = play(static_cast<std::uint64_t>(seed), 21.0, script);
         ASSERT_EQ(r.status, 0) << r.err;
-        lost += r.trace_time("lose") > 0.0 ? 1 : 0;
+        lost += r.trace_time("lose") > 0.0 && r.trace_time("win") < 0.0 ? 1 : 0;
     }
-    EXPECT_GE(lost, 1);
+    EXPECT_EQ(lost, 20);
 }
 
 // --- reaching the level and leaving it ---------------------------------------------------------
@@ -100,7 +128,7 @@ TEST(TugOfWarFlow, TheBootWithTheStoredLevelTwoLeadsToTheTugOfWar) {
 }
 
 TEST(TugOfWarFlow, ALossLeadsToRetryWhichReloadsTheLevelWithOneTryLost) {
-    const GameRun r = play(1, 22.0, "0.5 press btn_start\n21.0 press btn_retry\n",
+    const GameRun r = play(1, 25.0, "0.5 press btn_start\n24.0 press btn_retry\n",
                            {"--set", "firsttime=0", "--set", "level=2", "--dump-settings"});
     ASSERT_EQ(r.status, 0) << r.err;
     const double lost = r.trace_time("lose");

@@ -20,7 +20,7 @@ namespace {
 // Closing the window (the desktop's close button, or a terminate signal, which SDL turns into
 // the same quit request) ends the run normally: exit 0, the end-of-run output, the store kept.
 TEST(WindowClose, ClosingTheWindowEndsTheRunCleanlyWithTheStoreIntact) {
-    if (!std::getenv("DISPLAY")) {
+    if (!testing::own_display()) {
         GTEST_SKIP() << "needs a display: run under xvfb-run";
     }
     testing::TempDir dir;

@@ -14,6 +14,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/pointer_area.h"
 #include "engine/ui/rect_transform.h"
+#include "support/own_display.h"
 
 namespace pp {
 namespace {
@@ -45,7 +46,7 @@ int xdotool(const std::string& args) {
 // Real mouse events from the X server, through the window loop the game runs, into the user
 // interface: a click on a button, and a press held on an area while the pointer moves off it.
 TEST(WindowInput, RealMouseClicksReachButtonsAndAreasThroughTheWindowLoop) {
-    if (!std::getenv("DISPLAY") || !on_path("xdotool")) {
+    if (!testing::own_display() || !on_path("xdotool")) {
         GTEST_SKIP() << "needs an X display (xvfb-run) and xdotool";
     }
     Options o;

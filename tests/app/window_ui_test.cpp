@@ -29,7 +29,7 @@ namespace pp {
 namespace {
 
 bool has_display() {
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    return testing::own_display() || std::getenv("WAYLAND_DISPLAY");
 }
 
 struct Rgb {

@@ -108,8 +108,9 @@ TEST(AnalyticsService, KeepsWhatItWasToldInAFileAPersonCanRead) {
         analytics.set_user_property("", "");
         EXPECT_EQ(analytics.user_property("sign_up_method"), "Google");
         EXPECT_FALSE(analytics.user_property(""));
-        EXPECT_EQ(e->log().texts(LogLevel::Warning),
-                  (std::vector<std::string>{"analytics: a user property without a name was refused"}));
+        // The game's start-up sends this one on every launch: recorded, but no warning.
+        EXPECT_TRUE(e->log().texts(LogLevel::Warning).empty());
+        EXPECT_EQ(e->log().count("analytics: a user property without a name was refused"), 1u);
     }
     std::ifstream in(dir.path() / AnalyticsService::k_file_name);
     ASSERT_TRUE(in);

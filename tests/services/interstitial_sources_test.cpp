@@ -53,10 +53,15 @@ TEST(MediationService, WithoutAKeyItServesNothingAndSaysSo) {
     auto e = make_engine();
     MediationService& mediation = e->system<MediationService>();
     mediation.init("");
+    mediation.init("");
     frames(*e, 600);
     EXPECT_FALSE(mediation.initialized());
     EXPECT_FALSE(mediation.is_interstitial_ready());
-    EXPECT_EQ(e->log().texts(LogLevel::Warning).size(), 1u);
+    // A deployment without mediation is no fault: one quiet line, however often it is asked.
+    EXPECT_TRUE(e->log().texts(LogLevel::Warning).empty());
+    EXPECT_EQ(e->log().count("mediation service: started without an application key, so it serves no "
+                             "interstitials"),
+              1u);
 }
 
 TEST(MediationService, InitialisedWithAKeyKeepsAnInterstitialReadyAndNeverLogsTheKey) {

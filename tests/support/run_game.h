@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/own_display.h"
 
 namespace pp::testing {
 
@@ -86,6 +89,10 @@ inline GameRun run_game(const std::vector<std::string>& args) {
     char err_name[] = "/tmp/pp-err-XXXXXX";
     const int out_fd = mkstemp(out_name);
     const int err_fd = mkstemp(err_name);
+    // A window goes to this process's own X server, alone on its screen.
+    if (std::getenv("DISPLAY") && std::find(args.begin(), args.end(), "--headless") == args.end()) {
+        own_display();
+    }
     // Built before the fork: tests run games from several threads at once, and a child of a
     // threaded process that allocates before exec can block for ever on a lock another thread held.
     std::string bin = PP_GAME_BINARY;

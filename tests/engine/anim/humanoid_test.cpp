@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/animation_system.h"
@@ -120,6 +122,36 @@ TEST_F(HumanoidTest, EveryStateLooksDifferent) {
             EXPECT_GT(difference(sigs[i], sigs[j]), 8.0f)
                 << "\"" << bodies[i].first << "\" and \"" << bodies[j].first << "\" look alike";
         }
+    }
+}
+
+// How far an upper arm points up: 1 straight up, 0 level, -1 hanging down; the higher arm counts.
+float arm_raise(GameObject& body) {
+    float best = -1.0f;
+    for (const auto& [arm, forearm] : {std::pair{humanoid::k_arm_l, humanoid::k_forearm_l},
+                                       std::pair{humanoid::k_arm_r, humanoid::k_forearm_r}}) {
+        const Vec3 shoulder = find_child(body, std::string(arm))->transform().position();
+        const Vec3 elbow = find_child(body, std::string(forearm))->transform().position();
+        best = std::max(best, (elbow.y - shoulder.y) / std::max(glm::length(elbow - shoulder), 1e-4f));
+    }
+    return best;
+}
+
+// A fall, a cheer and a jump are told apart at a glance: only the cheer throws an arm up; the fall
+// flings them out to the sides and the jump swings them forward and hugs the knees.
+TEST_F(HumanoidTest, OnlyTheCheerRaisesAnArmTheFallAndTheJumpDoNot) {
+    const char* states[] = {"happy", "fall", "jump"};
+    GameObject* bodies[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        GameObject& root = character(k);
+        root.get_component<Animator>()->play(states[k]);
+        bodies[k] = body;
+    }
+    for (int step = 1; step <= 8; ++step) {
+        run(0.1);
+        EXPECT_GT(arm_raise(*bodies[0]), 0.5f) << "happy at " << 0.1 * step << " s";
+        EXPECT_LT(arm_raise(*bodies[1]), 0.5f) << "fall at " << 0.1 * step << " s";
+        EXPECT_LT(arm_raise(*bodies[2]), 0.5f) << "jump at " << 0.1 * step << " s";
     }
 }
 

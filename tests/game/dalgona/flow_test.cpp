@@ -118,7 +118,7 @@ TEST_F(DalgonaTest, AStartingCountOfZeroEndsTheLevelInTheFirstFrameAfterStart) {
     EXPECT_FALSE(countdown().active);
 }
 
-TEST_F(DalgonaTest, ATimeOutTurnsToTheEnemyAtOnceAndShowsBothLosePanelsSilentlyLater) {
+TEST_F(DalgonaTest, ATimeOutTurnsToTheEnemyAtOnceAndShowsBothLosePanelsWithTheLoseSoundLater) {
     open_box(1);
     countdown().total_time = 2.0f;
     press("btn_start_game");
@@ -136,33 +136,45 @@ TEST_F(DalgonaTest, ATimeOutTurnsToTheEnemyAtOnceAndShowsBothLosePanelsSilentlyL
     EXPECT_NEAR(engine.time() - out, 3.5, 0.03);
     EXPECT_FALSE(shown(timer_panel()));
     simulate(1.0);
-    EXPECT_TRUE(starts("lose").empty());
+    // A time-out sounds like any other loss, once, with its panel.
+    const auto lose = starts("lose");
+    ASSERT_EQ(lose.size(), 1u);
+    EXPECT_NEAR(lose[0].time - out, 3.5, 0.03);
     EXPECT_TRUE(starts("win").empty());
     // The camera ends on the enemy figure, which draws its pistol.
     Level_5_cam& cam = *engine.find_object_of_type<Level_5_cam>();
     EXPECT_LT(distance(camera_object().transform().position(), cam.lose_cam_pos->transform().position()),
               1e-3f);
     EXPECT_TRUE(cam.anim_enemy->is_in_state("pistol"));
-    EXPECT_TRUE(candy().active);
+    EXPECT_FALSE(candy().active) << "out of time, the needle stops for good";
 }
 
-TEST_F(DalgonaTest, ATimeOutLeavesTheCarvingOnAndFinishingItStillWins) {
+// A level ends once: strokes after the time-out, on the lose panel too, carve nothing and win
+// nothing, and only the lose panel shows.
+TEST_F(DalgonaTest, ATimeOutStopsTheCarvingAndNoLaterStrokeWins) {
     start_carving(1);
     countdown().total_time = 3.0f;
-    bool timed_out_mid_stroke = false;
-    while (candy().active && engine.unscaled_time() < 60.0) {
+    while (engine.log().count("lose timeout") == 0 && engine.unscaled_time() < 60.0) {
         hold();
-        run_until([&] { return !candy().active || candy().timer >= 2.0f; }, 2.5);
-        timed_out_mid_stroke = timed_out_mid_stroke || (engine.log().count("lose timeout") == 1 &&
-                                                        candy().timer > 0.0f && candy().timer < 1.9f);
+        run_until([&] { return candy().timer >= 2.0f || engine.log().count("lose timeout") > 0; }, 2.5);
         lift();
         frames(15);
     }
-    EXPECT_EQ(engine.log().count("lose timeout"), 1u);
-    EXPECT_EQ(engine.log().count("you won"), 1u);
-    EXPECT_EQ(starts("win").size(), 1u);
-    simulate(3.2);
-    EXPECT_TRUE(shown(ui().winpanel));
+    ASSERT_EQ(engine.log().count("lose timeout"), 1u);
+    const int carved = candy().actual_part;
+    const Vec3 needle_at = candy().needle->transform().position();
+    for (int k = 0; k < 12; ++k) {
+        hold();
+        simulate(2.0);
+        lift();
+        frames(15);
+    }
+    EXPECT_EQ(candy().actual_part, carved);
+    EXPECT_LT(distance(candy().needle->transform().position(), needle_at), 0.2f);
+    EXPECT_EQ(engine.log().count("you won"), 0u);
+    EXPECT_TRUE(starts("win").empty());
+    EXPECT_TRUE(shown(ui().losepanel));
+    EXPECT_FALSE(shown(ui().winpanel));
 }
 
 struct ResultMove {

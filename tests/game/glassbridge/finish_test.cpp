@@ -81,7 +81,7 @@ class TimeOut : public GlassBridgeTest {
     }
 };
 
-TEST_F(TimeOut, CountsAreASecondAndAFrameOrTwoApartAndTheStartingValueWaitsForTheButton) {
+TEST_F(TimeOut, CountsAreASecondApartAndTheStartingValueWaitsForTheButton) {
     ASSERT_TRUE(run_until([&] { return ctr().show_start; }, 12.0));
     simulate(2.0);
     EXPECT_EQ(ui().timershow->text, "30");
@@ -99,12 +99,12 @@ TEST_F(TimeOut, CountsAreASecondAndAFrameOrTwoApartAndTheStartingValueWaitsForTh
     }
     for (std::size_t k = 1; k < at.size(); ++k) {
         const double gap = at[k] - at[k - 1];
-        EXPECT_GT(gap, 1.0 + 0.5 * k_dt) << "count " << k;
-        EXPECT_LT(gap, 1.0 + 2.5 * k_dt) << "count " << k;
+        EXPECT_GT(gap, 1.0 - 0.5 * k_dt) << "count " << k;
+        EXPECT_LT(gap, 1.0 + 0.5 * k_dt) << "count " << k;
     }
 }
 
-TEST_F(TimeOut, ShattersEveryPanelAndDropsThePlayerWithoutASound) {
+TEST_F(TimeOut, ShattersEveryPanelDropsThePlayerAndSoundsTheLossWithItsPanel) {
     start_with(3.0f);
     cross_step();
     ASSERT_TRUE(run_until([&] { return !countdown().active; }, 4.0));
@@ -115,13 +115,14 @@ TEST_F(TimeOut, ShattersEveryPanelAndDropsThePlayerWithoutASound) {
     EXPECT_EQ(count_shattered(), 14);
     EXPECT_FALSE(ctr().body()->is_kinematic());
     EXPECT_EQ(ctr().anim->current_state(), "fall");
-    EXPECT_TRUE(ctr().game_run) << "a time-out leaves the level running";
+    EXPECT_FALSE(ctr().game_run) << "a time-out ends the run";
     simulate(2.0);
     EXPECT_LT(player().transform().position().y, -5.0f);
     ASSERT_TRUE(run_until([&] { return shown(ctr().lose_panel); }, 2.0));
     EXPECT_NEAR(engine.unscaled_time() - out, 3.5, 0.05);
     EXPECT_FALSE(shown(ctr().InGame_Panel));
-    EXPECT_EQ(plays("lose"), 0);
+    // No glass broke under the player: only the loss sounds, once, as its panel shows.
+    EXPECT_EQ(plays("lose"), 1);
     EXPECT_EQ(plays("hit2"), 0);
     EXPECT_EQ(plays("win"), 0);
 }
@@ -137,8 +138,8 @@ TEST_F(TimeOut, AStartingCountOfZeroEndsInTheFirstFrameAfterTheStart) {
 
 TEST_F(TimeOut, AJumpInTheAirWhenTimeRunsOutDoesNotLand) {
     start_with(1.0f);
-    // Tap just before the count runs out.
-    ASSERT_TRUE(run_until([&] { return countdown().timer > 0.9f; }, 2.0));
+    // Tap so that the count runs out with the player over the gap.
+    ASSERT_TRUE(run_until([&] { return countdown().timer > 0.6f; }, 2.0));
     tap_glass(safe_of(0));
     ASSERT_TRUE(run_until([&] { return !countdown().active; }, 1.0));
     simulate(1.5);

@@ -55,17 +55,23 @@ TEST_F(Play, ATapThatHitsNoPanelIsIgnored) {
     EXPECT_EQ(ctr().actual_step, 1);
 }
 
-TEST_F(Play, ATapInTheAirStartsAFurtherJumpBecauseThePairStaysSelectable) {
+// One tap is one step: taps on either panel while the player is in the air are not kept.
+TEST_F(Play, TapsInTheAirAreIgnoredSoOneTapIsOneStep) {
     start_level();
     tap_glass(safe_of(0));
-    simulate(0.2);
-    ASSERT_TRUE(glass(wrong_of(0)).is_active) << "the pair stays selectable during the jump";
+    simulate(0.1);
+    tap_glass(safe_of(0));
     tap_glass(wrong_of(0));
-    // The first jump lands and offers step 1; the second one ends on the breaking panel.
-    ASSERT_TRUE(run_until([&] { return !ctr().game_run; }, 2.0));
-    EXPECT_TRUE(logged("lose worng"));
-    EXPECT_TRUE(glass(wrong_of(0)).break_glass->active_self());
-    EXPECT_EQ(count_shattered(), 1);
+    ASSERT_TRUE(run_until([&] { return ctr().actual_step == 2; }, 2.0));
+    simulate(1.5);
+    EXPECT_EQ(ctr().actual_step, 2) << "the landing offers the next pair, and nothing jumps on";
+    EXPECT_TRUE(ctr().game_run);
+    EXPECT_EQ(count_shattered(), 0);
+    const Vec3 safe = glass(safe_of(0)).pos_jumping->transform().position();
+    EXPECT_LT(glm::distance(player().transform().position(), safe), 1e-3f);
+    // The next tap, after the landing, jumps again.
+    cross_step();
+    EXPECT_EQ(ctr().actual_step, 3);
 }
 
 TEST_F(Play, AFallCutsShortAJumpStillInTheAir) {

@@ -79,6 +79,12 @@ TEST_F(GuardDay3, ACrowdOfOneIsWonWhenItsLoserIsShot) {
     EXPECT_GE(scope().cam->field_of_view, 50.0f);
     simulate(1.6);
     EXPECT_TRUE(gm().SuccesMenu->active_self());
+    // A day ends once: a hit that comes late fails nothing, and the failure panel never shows.
+    gm().count_hit(false);
+    simulate(2.0);
+    EXPECT_FALSE(gm().Failed);
+    EXPECT_TRUE(gm().SuccesMenu->active_self());
+    EXPECT_FALSE(gm().FailedMenu->active_self());
 }
 
 // Winners leave the crowd in their own pose; at most WinnersCount + 1 of them (5 to 7); the day

@@ -203,12 +203,12 @@ TEST_F(GuardDay1Test, TheFinishLine) {
     EXPECT_FALSE(gm().Succes);
 }
 
-TEST_F(GuardDay1Test, TheDayLabelShowsTheStoredDayPlusOne) {
-    EXPECT_EQ(gm().Day->text, "Day 1");
+TEST_F(GuardDay1Test, TheDayLabelNamesTheDayOfThreeAndTheRoundIsTheStoredDayPlusOne) {
+    EXPECT_EQ(gm().Day->text, "Day 1 of 3");
     engine.settings().set_int("Day", 4);
     engine.load_scene_now(1);
     frames(1);
-    EXPECT_EQ(gm().Day->text, "Day 5");
+    EXPECT_EQ(gm().Day->text, "Day 1 of 3 \u00b7 round 5");
 }
 
 // The day is won when the crowd is empty and nobody is a racer any more; the panel comes 1.5 s
@@ -229,6 +229,46 @@ TEST_F(GuardDay1Test, SuccessShowsItsPanelAfterASecondAndAHalf) {
     EXPECT_TRUE(shown(gm().SuccesMenu));
     EXPECT_FALSE(shown(gm().FailedMenu));
 }
+
+struct DayEnd {
+    const char* name;
+    bool fail_first;
+};
+
+class GuardDay1Ends : public GuardDay1Test, public ::testing::WithParamInterface<DayEnd> {};
+
+// A day ends once: a hit that comes after the success fails nothing, and an empty field after a
+// failure is no success; one panel shows, and it stays the only one.
+TEST_P(GuardDay1Ends, OnceAndWithOnePanel) {
+    press("TapToStart");
+    const auto clear_field = [&] {
+        for (auto* r : racers()) {
+            r->transform().set_parent(gm().eliminatedTarget.get());
+            r->game_object().set_tag("Player");
+            r->Dead = true;
+        }
+        frames(1);
+    };
+    if (GetParam().fail_first) {
+        gm().count_hit(false);
+        frames(1);
+        clear_field();
+    } else {
+        clear_field();
+        gm().count_hit(false);
+        frames(1);
+    }
+    EXPECT_NE(gm().Succes, gm().Failed);
+    EXPECT_EQ(gm().Failed, GetParam().fail_first);
+    simulate(3.0);
+    EXPECT_EQ(shown(gm().FailedMenu), GetParam().fail_first);
+    EXPECT_EQ(shown(gm().SuccesMenu), !GetParam().fail_first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Order, GuardDay1Ends,
+                         ::testing::Values(DayEnd{"SuccessThenALateHit", false},
+                                           DayEnd{"FailureThenAnEmptyField", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace pp

@@ -220,5 +220,21 @@ TEST(GuardMovement, TurnsToItsStartAndWalksByTheKnob) {
     EXPECT_NEAR(p.z, expected.z, 1e-4f);
 }
 
+// The same share of the screen dragged turns the scope as far on every window: a drag of a tenth
+// of the height on a 1080 × 1920 screen measures what a tenth of the 960-pixel window does.
+TEST_F(GuardScope, ADragMeasuresTheShareOfTheScreenNotItsPixels) {
+    press("TapToStart");
+    TouchArea& area = *rig().fixedtouch;
+    for (const Vec2 screen : {Vec2{540.0f, 960.0f}, Vec2{1080.0f, 1920.0f}}) {
+        engine.set_screen_size(screen);
+        const Vec2 mid = screen * 0.5f;
+        pointer(InputEvent::Kind::PointerDown, mid);
+        pointer(InputEvent::Kind::PointerMove, mid + screen * Vec2{0.05f, 0.1f});
+        EXPECT_NEAR(area.touchDist.x, 27.0f, 1e-3f) << screen.x;
+        EXPECT_NEAR(area.touchDist.y, 96.0f, 1e-3f) << screen.x;
+        release();
+    }
+}
+
 }  // namespace
 }  // namespace pp

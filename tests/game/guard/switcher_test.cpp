@@ -47,7 +47,7 @@ class GuardSwitcher : public ::testing::Test {
 
 TEST_F(GuardSwitcher, TheThirdDayLeftForwardCountsADayAndLeadsBackToTheFirst) {
     enter("guard_day1");
-    EXPECT_EQ(day_label(), "Day 1");
+    EXPECT_EQ(day_label(), "Day 1 of 3");
     win_the_day();
     press("NextScene");
     EXPECT_EQ(scene(), "guard_day2");
@@ -60,7 +60,7 @@ TEST_F(GuardSwitcher, TheThirdDayLeftForwardCountsADayAndLeadsBackToTheFirst) {
     press("NextScene");
     EXPECT_EQ(scene(), "guard_day1");
     EXPECT_EQ(engine.settings().get_int("Day"), 1);
-    EXPECT_EQ(day_label(), "Day 2");
+    EXPECT_EQ(day_label(), "Day 1 of 3 \u00b7 round 2");
 }
 
 // Two taps in one frame on the third day's button count one day; trying again reloads the day and

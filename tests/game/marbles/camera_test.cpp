@@ -9,7 +9,10 @@ class MarblesCamera : public MarblesTest {
   protected:
     Vec3 offset() { return cam_start - spawner().transform().position(); }
     Vec3 cam_start{0.0f};
-    void SetUp() override { cam_start = cam().transform().position(); }
+    void SetUp() override {
+        start_level();
+        cam_start = cam().transform().position();
+    }
 };
 
 TEST_F(MarblesCamera, StaysPutUntilTheFirstThrowThenFollowsTheMarbleInFlight) {

@@ -8,6 +8,7 @@ using testing::MarblesTest;
 
 class MarbleSound : public MarblesTest {
   protected:
+    void SetUp() override { start_level(); }
     std::vector<float> clack_volumes() {
         std::vector<float> out;
         for (const auto& r : static_cast<NullAudioDevice&>(engine.audio()).history()) {

@@ -9,7 +9,11 @@ namespace {
 
 using testing::MarblesTest;
 
-class PowerBar : public MarblesTest {};
+// Throws count once the start button has started the level.
+class PowerBar : public MarblesTest {
+  protected:
+    void SetUp() override { start_level(); }
+};
 
 struct SweepCase {
     const char* name;
@@ -74,7 +78,10 @@ struct BandCase {
     Pull pull;
 };
 
-class ThrowBands : public MarblesTest, public ::testing::WithParamInterface<BandCase> {};
+class ThrowBands : public MarblesTest, public ::testing::WithParamInterface<BandCase> {
+  protected:
+    void SetUp() override { start_level(); }
+};
 
 // One force-mode push: the velocity after the first physics step is force × 0.02 s / mass (and
 // gravity's pull in y).
@@ -92,7 +99,8 @@ TEST_P(ThrowBands, TheMarkerChoosesTheForce) {
     EXPECT_NEAR(force.y, 100.0f - 9.81f * MarblesLayout::k_marble_mass, 1.0f);
     switch (GetParam().pull) {
         case Pull::Straight:
-            EXPECT_NEAR(force.x, 10.0f, 0.01f);
+            // Leaning by the marker's distance from the band's middle line.
+            EXPECT_NEAR(force.x, (GetParam().x - barpwr::k_aim) * barpwr::k_lean, 0.05f);
             EXPECT_NEAR(force.z, 1000.0f, 0.05f);
             break;
         case Pull::Left:
@@ -198,15 +206,23 @@ TEST_F(PowerBar, AThrowWithNoMarbleWaitingIsIgnoredAndTheNextOneCanBeThrown) {
     EXPECT_FALSE(second->get_component<Rigidbody>()->is_kinematic());
 }
 
-TEST_F(PowerBar, AThrowIsAcceptedBeforeTheStartButton) {
+class BeforeStart : public MarblesTest {};
+
+// A throw from under the start panel (the button or the Space key) does nothing: the marble
+// waits and the bar sweeps on until the level has started.
+TEST_F(BeforeStart, AThrowBeforeTheStartButtonIsIgnored) {
     ASSERT_FALSE(ui().startcount);
     Rigidbody& rb = body(last_marble());
     throw_at(k_straight);
     simulate(0.3);
+    EXPECT_TRUE(rb.is_kinematic());
+    EXPECT_FALSE(bar().stop);
+    EXPECT_FALSE(cam().followmbl);
+    start_level();
+    throw_at(k_straight);
+    simulate(0.3);
     EXPECT_FALSE(rb.is_kinematic());
     EXPECT_GT(rb.position().z, 0.5f);
-    EXPECT_TRUE(cam().followmbl);
-    EXPECT_FALSE(ui().startcount);  // only the countdown waits for the button
 }
 
 }  // namespace

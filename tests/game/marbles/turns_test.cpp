@@ -65,7 +65,7 @@ TEST_F(Turns, AMissLandsBrakesTwoSecondsLaterAndHandsTheTurnBack) {
     EXPECT_EQ(marbles().size(), 2u);
 }
 
-TEST_F(Turns, FourMissesNeverLoseTheFifthLandingDoesAndNoSixthMarbleComes) {
+TEST_F(Turns, FourMissesNeverLoseTheFifthLosesOnceItHasStoppedAndNoSixthMarbleComes) {
     start_level();
     for (int k = 0; k < 4; ++k) {
         throw_and_wait(k % 2 ? k_left : k_right);
@@ -76,7 +76,12 @@ TEST_F(Turns, FourMissesNeverLoseTheFifthLandingDoesAndNoSixthMarbleComes) {
     lvl5marblectr& fifth = last_marble();
     throw_at(k_left);
     ASSERT_TRUE(run_until([&] { return fifth.timerone; }, 2.0));
-    EXPECT_TRUE(spawner().lose);  // at the first touch of the ground
+    EXPECT_FALSE(spawner().lose) << "touching the sand is not stopping outside the hole";
+    // Lost when the brake holds it, two seconds after it landed.
+    const double landed = engine.unscaled_time();
+    ASSERT_TRUE(run_until([&] { return spawner().lose; }, 3.0));
+    EXPECT_NEAR(engine.unscaled_time() - landed, 2.0, 3 * k_dt);
+    EXPECT_FALSE(fifth.finish);
     frames(1);
     EXPECT_TRUE(spawner().onetime);
     EXPECT_FALSE(ui().startcount);
@@ -135,7 +140,8 @@ TEST_F(Turns, AStraightThrowReachesTheGoalAndWins) {
     EXPECT_FALSE(spawner().lose);
 }
 
-TEST_F(Turns, AMarbleThatComesBackThroughTheGoalWinsAgain) {
+// A level ends once: a marble rolling out of the hole and back in wins nothing more.
+TEST_F(Turns, AMarbleThatComesBackThroughTheGoalWinsOnlyOnce) {
     start_level();
     lvl5marblectr& m = last_marble();
     throw_at(k_straight);
@@ -149,30 +155,60 @@ TEST_F(Turns, AMarbleThatComesBackThroughTheGoalWinsAgain) {
     simulate(0.2);
     rb.game_object().transform().set_position(Vec3{0.0f, 0.2f, MarblesLayout::k_goal_z});
     simulate(0.2);
-    EXPECT_EQ(plays("win"), 2);
+    EXPECT_EQ(plays("win"), 1);
 }
 
-// The fifth marble lands short (that loses) and then rolls on into the goal (that wins): both
-// sequences run, and the camera holds still while both flags are set.
-TEST_F(Turns, AFifthMarbleThatLandsAndThenRollsInRunsBothSequences) {
+// Every straight throw touches the sand before the hole: a good fifth throw wins, and only the
+// win panel shows.
+TEST_F(Turns, AGoodFifthThrowWinsAndOnlyTheWinPanelShows) {
     start_level();
     for (int k = 0; k < 4; ++k) {
         throw_and_wait(k % 2 ? k_left : k_right);
     }
     lvl5marblectr& fifth = last_marble();
     throw_at(k_straight);
-    ASSERT_TRUE(run_until([&] { return spawner().lose; }, 2.0));
-    EXPECT_FALSE(fifth.finish);
+    ASSERT_TRUE(run_until([&] { return fifth.timerone; }, 2.0));
+    EXPECT_FALSE(fifth.finish) << "it lands short of the hole first";
     ASSERT_TRUE(run_until([&] { return spawner().win; }, 4.0));
     EXPECT_TRUE(fifth.finish);
-    frames(1);
-    const Vec3 held = cam().transform().position();
     simulate(7.0);
-    EXPECT_EQ(cam().transform().position(), held);
+    EXPECT_FALSE(spawner().lose);
     EXPECT_EQ(plays("win"), 1);
-    EXPECT_EQ(plays("lose"), 1);
+    EXPECT_EQ(plays("lose"), 0);
     EXPECT_TRUE(shown(ui().winpanel));
+    EXPECT_FALSE(shown(ui().losepanel));
+}
+
+// A marble that reaches the hole after the countdown ran out wins nothing: the level was lost.
+TEST_F(Turns, AGoalAfterTheTimeOutLosesAndOnlyTheLosePanelShows) {
+    start_level();
+    lvl5marblectr& m = last_marble();
+    throw_at(k_straight);
+    ui().t = 0.0f;
+    frames(2);
+    ASSERT_TRUE(spawner().lose);
+    ASSERT_TRUE(run_until([&] { return m.stop; }, 3.0));
+    simulate(7.0);
+    EXPECT_FALSE(spawner().win);
+    EXPECT_EQ(plays("win"), 0);
+    EXPECT_EQ(plays("lose"), 1);
     EXPECT_TRUE(shown(ui().losepanel));
+    EXPECT_FALSE(shown(ui().winpanel));
+}
+
+// A last marble that leaves the pit is lost like one that stopped outside the hole.
+TEST_F(Turns, ALastMarbleThatLeavesThePitLoses) {
+    start_level();
+    for (int k = 0; k < 4; ++k) {
+        throw_and_wait(k % 2 ? k_left : k_right);
+    }
+    lvl5marblectr& fifth = last_marble();
+    Rigidbody& rb = body(fifth);
+    rb.set_kinematic(false);
+    rb.game_object().transform().set_position(Vec3{0.0f, -5.0f, 3.0f});
+    frames(2);
+    EXPECT_TRUE(spawner().lose);
+    EXPECT_FALSE(spawner().win);
 }
 
 }  // namespace

@@ -55,10 +55,21 @@ TEST_F(RatePromptTest, FiveStarsStoreTheRatingAndOpenTheStorePage) {
     EXPECT_TRUE(starts("win").empty());
 }
 
-TEST_F(RatePromptTest, AboveFiveCountsAsFiveAndAnUnsetStorePageIsRefusedWithAnErrorLine) {
+// No store page (the default deployment) is said plainly and is no error; an address that may
+// not be opened still is one.
+TEST_F(RatePromptTest, AboveFiveCountsAsFiveAndAMissingOrRefusedStorePageOpensNothing) {
     runner().RateGame(8);
     runner().Submit();
     EXPECT_EQ(engine.settings().get_string("rate"), "false");
+    EXPECT_TRUE(Url::opened().empty());
+    EXPECT_TRUE(engine.log().texts(LogLevel::Error).empty());
+    EXPECT_TRUE(engine.log().texts(LogLevel::Warning).empty());
+    EXPECT_EQ(engine.log().count("Rate: no store page to open, this build names none"), 1u);
+
+    engine.config().set("store.page_url", "file:///home/player/.ssh/id_rsa");
+    runner().ratepop->set_active(true);
+    runner().RateGame(5);
+    runner().Submit();
     EXPECT_TRUE(Url::opened().empty());
     EXPECT_EQ(engine.log().texts(LogLevel::Error).size(), 1u);
 }

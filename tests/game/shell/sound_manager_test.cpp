@@ -141,7 +141,7 @@ TEST(SoundTable, HasARealClipForEveryNameTheGamePlays) {
         names.insert(s.name);
     }
     for (const char* n :
-         {"click", "start", "enem", "red", "search", "fire1", "fire2", "hit1", "hit2", "lose", "win"}) {
+         {"click", "start", "enem", "red", "search", "fire1", "fire2", "hit1", "hit2", "lose", "win", "star"}) {
         EXPECT_TRUE(names.count(n)) << n;
     }
     for (const auto& s : table) {

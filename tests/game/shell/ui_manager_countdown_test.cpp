@@ -197,7 +197,7 @@ class UiManagerLevelLabel : public Countdown, public ::testing::WithParamInterfa
 TEST_P(UiManagerLevelLabel, CountsFromOneAndLogsTheIndex) {
     build(GetParam().level);
     EXPECT_EQ(text("LevelText"), GetParam().text);
-    EXPECT_TRUE(e->log().contains(std::to_string(GetParam().level)));
+    EXPECT_TRUE(e->log().contains("stored level " + std::to_string(GetParam().level)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, UiManagerLevelLabel,

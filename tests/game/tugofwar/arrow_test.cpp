@@ -41,31 +41,40 @@ class Arrow : public TugOfWarTest {
     Level_3_Arrow* a = nullptr;
 };
 
-TEST_F(Arrow, ATapPushesInTheFrameOfThePressOnlyAndHoldingLetsTheArrowDriftBack) {
+TEST_F(Arrow, ATapPushesOnceAndTheArrowDriftsBackWhetherHeldOrNot) {
     set_x(0.0f);
     pointer(InputEvent::Kind::PointerDown);
     frames(1);
-    const float push = a->arrow_forward_speed * static_cast<float>(k_dt);
-    EXPECT_NEAR(x(), push, 1e-3f);  // no drift in the frame of the press
+    const float push = a->arrow_forward_speed;
+    EXPECT_NEAR(x(), push - a->arrow_back_speed / 60.0f, 1e-3f);
     // Still held: half a second of drift, no further push.
     frames(30);
-    EXPECT_NEAR(x(), push - 0.5f * a->arrow_back_speed, 1e-3f);
+    EXPECT_NEAR(x(), push - 31.0f / 60.0f * a->arrow_back_speed, 1e-3f);
     pointer(InputEvent::Kind::PointerUp);
     frames(1);
-    EXPECT_NEAR(x(), push - 31.0f / 60.0f * a->arrow_back_speed, 1e-3f);
+    EXPECT_NEAR(x(), push - 32.0f / 60.0f * a->arrow_back_speed, 1e-3f);
 }
 
 class ArrowFrameTime : public Arrow, public ::testing::WithParamInterface<int> {};
 
-TEST_P(ArrowFrameTime, ThePushOfOneTapScalesWithTheFrameTime) {
+// Two taps half a second apart, then a second in all: the arrow ends at the same place at any
+// frame rate.
+TEST_P(ArrowFrameTime, TapsPushTheSameAmountAtAnyFrameRate) {
     set_x(-100.0f);
-    const double dt = 1.0 / GetParam();
-    pointer(InputEvent::Kind::PointerDown);
-    engine.frame(dt);
-    EXPECT_NEAR(x(), -100.0f + a->arrow_forward_speed * static_cast<float>(dt), 1e-3f);
+    const int fps = GetParam();
+    const double dt = 1.0 / fps;
+    for (int frame = 0; frame < fps; ++frame) {
+        if (frame == 0 || frame == fps / 2) {
+            pointer(InputEvent::Kind::PointerDown);
+        } else if (frame == 1 || frame == fps / 2 + 1) {
+            pointer(InputEvent::Kind::PointerUp);
+        }
+        engine.frame(dt);
+    }
+    EXPECT_NEAR(x(), -100.0f + 2.0f * 40.0f - a->arrow_back_speed, 1e-2f);
 }
 
-INSTANTIATE_TEST_SUITE_P(FramesPerSecond, ArrowFrameTime, ::testing::Values(30, 60, 120),
+INSTANTIATE_TEST_SUITE_P(FramesPerSecond, ArrowFrameTime, ::testing::Values(5, 30, 60, 120, 240),
                          [](const auto& p) { return "fps" + std::to_string(p.param); });
 
 TEST_F(Arrow, TheArrowNeverLeavesItsRange) {
@@ -73,7 +82,8 @@ TEST_F(Arrow, TheArrowNeverLeavesItsRange) {
     for (int k = 0; k < 40; ++k) {
         tap();  // the press's frame
         ASSERT_LE(x(), a->max_dist_arrow);
-        reached = reached || x() == a->max_dist_arrow;
+        // Held at the end by the push, less the drift of its own frame.
+        reached = reached || x() >= a->max_dist_arrow - a->arrow_back_speed / 60.0f - 1e-3f;
         frames(1);
     }
     EXPECT_TRUE(reached);
@@ -114,6 +124,10 @@ TEST_P(ArrowZone, InsideBetweenTheZonesEdgesBothIncluded) {
     EXPECT_EQ(ctl().can_pull, c.inside);
     EXPECT_EQ(shown(a->white_bg->game_object()), c.inside);
     EXPECT_EQ(shown(a->red_bg->game_object()), !c.inside);
+    // Past the zone another tap only pushes the arrow further off: the call is to wait.
+    if (!c.inside) {
+        EXPECT_EQ(a->red_label->text, c.offset > 0.0f ? "WAIT" : "TAP!");
+    }
     const Color want = a->clrs[c.inside ? 1 : 0];
     EXPECT_EQ(a->filled_bg->color.r, want.r);
     EXPECT_EQ(a->filled_bg->color.g, want.g);

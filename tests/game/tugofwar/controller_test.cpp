@@ -29,8 +29,9 @@ TEST_F(Contest, TheStartButtonStartsTheContestAndSwapsThePanels) {
     EXPECT_TRUE(ctl().game_run);
     EXPECT_TRUE(shown(ctl().panel_arrow));
     EXPECT_FALSE(shown(ui().startpanel));
-    // The level does not use the shell's countdown.
-    EXPECT_FALSE(ui().startcount);
+    // The shell's countdown bounds the contest.
+    EXPECT_TRUE(ui().startcount);
+    EXPECT_NEAR(ui().t, 90.0f, 0.1f);
 }
 
 TEST_F(Contest, PullingMovesTheRopeTowardThePlayerAtTheBackSpeedAndLettingGoTowardTheOpponents) {
