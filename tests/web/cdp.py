@@ -237,6 +237,7 @@ class Page:
         self.session = session
         self.console = []  # (type, text) in the order the page printed them
         self.exceptions = []
+        self.browser_log = []  # (source, level, text)
         self._cond = threading.Condition()
         self._loads = 0
 
@@ -251,6 +252,11 @@ class Page:
             elif method == "Runtime.exceptionThrown":
                 d = params.get("exceptionDetails", {})
                 self.exceptions.append(d.get("exception", {}).get("description") or d.get("text", ""))
+            elif method == "Log.entryAdded":
+                # The browser's own messages: WebGL errors, refused requests, violations.
+                entry = params.get("entry", {})
+                self.browser_log.append((entry.get("source", ""), entry.get("level", ""),
+                                         entry.get("text", "") + (" " + entry["url"] if entry.get("url") else "")))
             elif method == "Page.loadEventFired":
                 self._loads += 1
             self._cond.notify_all()
@@ -287,6 +293,7 @@ class Page:
         with self._cond:
             self.console.clear()
             self.exceptions.clear()
+            self.browser_log.clear()
         reply = self.send("Page.navigate", {"url": url})
         if reply.get("errorText"):
             raise DriverError(f"cannot open {url}: {reply['errorText']}")
@@ -297,6 +304,7 @@ class Page:
         with self._cond:
             self.console.clear()
             self.exceptions.clear()
+            self.browser_log.clear()
         self.send("Page.reload", {"ignoreCache": True})
         self.wait_for(lambda: self._loads > loads, timeout, "the reload")
 

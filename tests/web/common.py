@@ -91,3 +91,8 @@ class BrowserTest(unittest.TestCase):
         # Warnings go to the error console too; only errors count.
         errors = [t for _, t in self.page.console if " ERROR " in t or t.startswith("playground-peril: ")]
         self.assertEqual(errors, [])
+        # The browser's own complaints: a WebGL call it refused, a file the page could not load
+        # (except the page icon browsers ask for unbidden).
+        complaints = [t for _, level, t in self.page.browser_log
+                      if ("WebGL" in t or level == "error") and not t.endswith("/favicon.ico")]
+        self.assertEqual(complaints, [])

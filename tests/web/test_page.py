@@ -24,6 +24,19 @@ class FirstFrame(common.BrowserTest):
                 self.assertIn("[0.000] # scene 0 boot", self.page.lines())
                 self.assert_no_errors()
 
+    def test_a_world_drawn_small_and_scaled_up_keeps_the_picture(self):
+        pictures = []
+        # The intro closed by the script; both runs pause at the same moment of the game and
+        # hold that picture (the world under the pause menu's veil).
+        base = "scene=redlight&seed=3&input=t/redlight_pause.txt"
+        for query in (base, base + "&render-scale=0.5"):
+            self.open_game(query)
+            time.sleep(6.0)
+            pictures.append(picture.decode_png(self.page.screenshot(0.5)))
+            self.assert_no_errors()
+        self.assertGreater(picture.distinct_colours(pictures[1], 2), 12, "a blank canvas")
+        self.assertLess(picture.layout_difference(pictures[0], pictures[1]), 0.05)
+
     def test_the_page_does_not_scroll_or_zoom(self):
         self.open_game("seed=7")
         scroll = self.page.evaluate(
