@@ -9,6 +9,7 @@
 
 #include "app/options.h"
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 #include "engine/ui/ui_system.h"
 
 namespace pp {
@@ -16,8 +17,7 @@ namespace pp {
 namespace {
 
 bool to_double(const std::string& s, double& out) {
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc{} && ptr == s.data() + s.size() && std::isfinite(out);
+    return parse_finite_double(s, out);
 }
 
 constexpr std::size_t k_max_name_bytes = 64;

@@ -22,6 +22,43 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 #endif
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/em_asm.h>
+
+#include <cstdio>
+
+#include "app/query_options.h"
+
+namespace {
+
+// Tells the page the run is over: on a failure it shows the error line the run printed.
+void tell_page_ended(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    EM_ASM(
+        {
+            if (Module.ppEnded) {
+                Module.ppEnded($0);
+            }
+        },
+        status);
+}
+
+}  // namespace
+
+// The page passes its address's query as the one argument.
+int main(int argc, char** argv) {
+    std::string error;
+    const auto args = pp::args_from_query(argc > 1 ? argv[1] : "", error);
+    if (!args) {
+        std::fprintf(stderr, "playground-peril: %s (see --help)\n", error.c_str());
+        tell_page_ended(2);
+        return 0;
+    }
+    pp::start_program_in_browser(*args, tell_page_ended);
+    return 0;
+}
+#else
 int main(int argc, char** argv) {
 #ifdef PP_LEAK_CHECK
     // Closing the window unloads the GL driver; blocks it still holds would then be reported as
@@ -31,3 +68,4 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     return pp::run_program(args);
 }
+#endif

@@ -6,16 +6,14 @@
 #include <limits>
 
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 
 namespace pp {
 
 namespace {
 
 bool parse_double(const std::string& s, double& out) {
-    const char* begin = s.data();
-    const char* end = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(begin, end, out);
-    return ec == std::errc{} && ptr == end && std::isfinite(out);
+    return parse_finite_double(s, out);
 }
 
 template <class T>

@@ -23,6 +23,10 @@
 #include "engine/storage/settings_store.h"
 #include "scenes/scene_list.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace pp {
 
 namespace {
@@ -36,6 +40,10 @@ int fail(const std::string& message) {
 }
 
 std::filesystem::path default_data_dir() {
+#ifdef __EMSCRIPTEN__
+    // The page mounts the browser's own storage (IndexedDB) here before the game starts.
+    return "/data";
+#endif
     char* pref = SDL_GetPrefPath("PlaygroundPeril", "playground-peril");
     if (!pref) {
         return std::filesystem::path(".") / "playground-peril-data";
@@ -132,30 +140,47 @@ void set_before_window_closes(void (*hook)()) {
     g_before_window_closes = hook;
 }
 
-int run_program(const std::vector<std::string>& args) {
+namespace {
+
+// Everything one run of the program holds, in the order it is made; it goes in the reverse
+// order: the recorder, the engine, the hook, then the window.
+struct ProgramRun {
+    Options o;
+    std::unique_ptr<ScriptPlayer> script;
+    std::unique_ptr<WindowSession> window;
+    std::unique_ptr<BeforeWindowCloses> before_window_closes;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<InputRecorder> recorder;
+    std::unique_ptr<CrashRecording> crash;
+};
+
+// Checks the command line and makes the run up to its first frame. Returns the exit status
+// instead when the program ends before any frame (a bad option, --help, --list-scenes).
+std::optional<int> start_program(const std::vector<std::string>& args, ProgramRun& run) {
     std::string error;
     const auto parsed = parse_options(args, error);
     if (!parsed) {
         return fail(error + " (see --help)");
     }
-    const Options& o = *parsed;
+    run.o = *parsed;
+    const Options& o = run.o;
     if (o.help) {
         std::fputs(usage_text(), stdout);
         return 0;
     }
 
     // Everything that can be wrong with the command line is checked before the store is touched.
-    std::unique_ptr<ScriptPlayer> script;
     if (!o.input_file.empty()) {
         std::string text;
         if (!read_file_limited(o.input_file, k_max_script_bytes, text, error)) {
             return fail("input file: " + error);
         }
-        script = ScriptPlayer::parse(text, o.input_file, error);
-        if (!script) {
+        run.script = ScriptPlayer::parse(text, o.input_file, error);
+        if (!run.script) {
             return fail(error);
         }
     }
+    ScriptPlayer* script = run.script.get();
     EngineOptions eo;
     if (!o.config_file.empty() && !eo.config.load_file(o.config_file, error)) {
         return fail(error);
@@ -193,18 +218,19 @@ int run_program(const std::vector<std::string>& args) {
     eo.data_dir = o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
     // The window opens before the engine and closes after it, so GL objects of the engine's
     // systems go while their context still exists.
-    std::unique_ptr<WindowSession> window;
     if (!o.headless) {
-        window = WindowSession::open(o, error);
-        if (!window) {
+        run.window = WindowSession::open(o, error);
+        if (!run.window) {
             std::fprintf(stderr,
                          "playground-peril: %s (run with --headless, or under xvfb-run without a display)\n",
                          error.c_str());
             return 1;
         }
     }
-    const BeforeWindowCloses before_window_closes;
-    Engine engine(std::move(eo));
+    WindowSession* window = run.window.get();
+    run.before_window_closes = std::make_unique<BeforeWindowCloses>();
+    run.engine = std::make_unique<Engine>(std::move(eo));
+    Engine& engine = *run.engine;
     // Both sinks print the start-up lines (the store's) that came before them.
     engine.log().set_console(stderr);
     if (o.trace) {
@@ -238,21 +264,21 @@ int run_program(const std::vector<std::string>& args) {
         window->attach(engine);
     }
     // Every window session keeps its input, so an error or a crash leaves a replayable script.
-    std::unique_ptr<InputRecorder> recorder;
-    std::unique_ptr<CrashRecording> crash;
     if (window) {
-        recorder = std::make_unique<InputRecorder>(engine, engine.random().seed(), *start_scene);
-        crash = std::make_unique<CrashRecording>(engine, *recorder, engine.data_dir());
-        window->set_recorder(recorder.get(), crash.get());
+        run.recorder = std::make_unique<InputRecorder>(engine, engine.random().seed(), *start_scene);
+        run.crash = std::make_unique<CrashRecording>(engine, *run.recorder, engine.data_dir());
+        window->set_recorder(run.recorder.get(), run.crash.get());
     }
     engine.load_scene_now(*start_scene);
-    int status = 0;
-    if (o.headless) {
-        status = run_headless(engine, o, script.get());
-    } else {
-        status = window->run(engine, o, script.get());
-    }
-    if (recorder && !o.record_file.empty() && !recorder->write(o.record_file, error)) {
+    return std::nullopt;
+}
+
+// What a run leaves after its last frame: its recording, the dumps.
+int finish_program(ProgramRun& run, int status) {
+    const Options& o = run.o;
+    Engine& engine = *run.engine;
+    std::string error;
+    if (run.recorder && !o.record_file.empty() && !run.recorder->write(o.record_file, error)) {
         std::fprintf(stderr, "playground-peril: %s\n", error.c_str());
         status = status == 0 ? 1 : status;
     }
@@ -268,5 +294,63 @@ int run_program(const std::vector<std::string>& args) {
     std::fflush(stdout);
     return status;
 }
+
+}  // namespace
+
+int run_program(const std::vector<std::string>& args) {
+    ProgramRun run;
+    if (const auto early = start_program(args, run)) {
+        return *early;
+    }
+    int status = 0;
+    if (run.o.headless) {
+        status = run_headless(*run.engine, run.o, run.script.get());
+    } else {
+        status = run.window->run(*run.engine, run.o, run.script.get());
+    }
+    return finish_program(run, status);
+}
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+std::unique_ptr<ProgramRun> g_browser_run;
+void (*g_browser_ended)(int) = nullptr;
+
+void browser_frame() {
+    ProgramRun& run = *g_browser_run;
+    const std::optional<int> status = run.window->step();
+    if (!status) {
+        return;
+    }
+    emscripten_cancel_main_loop();
+    int result = run.window->end(*status, run.o);
+    result = finish_program(run, result);
+    g_browser_run.reset();
+    if (g_browser_ended) {
+        g_browser_ended(result);
+    }
+}
+
+}  // namespace
+
+void start_program_in_browser(const std::vector<std::string>& args, void (*ended)(int status)) {
+    g_browser_ended = ended;
+    g_browser_run = std::make_unique<ProgramRun>();
+    if (const auto early = start_program(args, *g_browser_run)) {
+        g_browser_run.reset();
+        ended(*early);
+        return;
+    }
+    if (g_browser_run->o.headless) {
+        g_browser_run.reset();
+        ended(fail("--headless is not available in the browser"));
+        return;
+    }
+    g_browser_run->window->begin(*g_browser_run->engine, g_browser_run->o, g_browser_run->script.get());
+    // The browser's animation frames drive the loop; this call returns at once.
+    emscripten_set_main_loop(browser_frame, 0, false);
+}
+#endif
 
 }  // namespace pp

@@ -1,7 +1,9 @@
 #include "app/window_loop.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <malloc.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -10,7 +12,9 @@
 #include <vector>
 
 #include "app/input_recorder.h"
+#ifndef __EMSCRIPTEN__
 #include "app/screenshot.h"
+#endif
 #include "engine/audio/openal_audio_device.h"
 #include "engine/core/log.h"
 #include "engine/platform/haptics.h"
@@ -33,6 +37,10 @@ using Clock = std::chrono::steady_clock;
 constexpr double k_max_frame = 0.25;
 constexpr double k_time_epsilon = 1e-9;
 const Color k_clear{0.08f, 0.09f, 0.11f, 1.0f};
+#ifdef __EMSCRIPTEN__
+// How early a browser's animation frame may come and still run the game's frame.
+constexpr double k_browser_slack = 0.004;
+#endif
 
 double ms_between(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
@@ -42,6 +50,7 @@ double seconds_since(Clock::time_point start, Clock::time_point t) {
     return std::chrono::duration<double>(t - start).count();
 }
 
+#ifndef __EMSCRIPTEN__
 // Sleeping is only good to a millisecond or so; the last stretch is waited out awake, so a
 // picture goes up when it is due and not a scheduler tick later.
 void wait_until(Clock::time_point due) {
@@ -53,6 +62,7 @@ void wait_until(Clock::time_point due) {
         std::this_thread::yield();
     }
 }
+#endif
 
 bool software_renderer(const std::string& name) {
     for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SWR", "lavapipe"}) {
@@ -91,12 +101,28 @@ std::unique_ptr<WindowSession> WindowSession::open(const Options& o, std::string
     return s;
 }
 
-WindowSession::~WindowSession() {
-    Url::set_opener(nullptr);
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// Called as the browser reports the tab hidden, while no frame runs: the sound stops then,
+// not when the tab comes back and the frame loop hears of it.
+int silence_hidden_tab(void* device, SDL_Event* ev) {
+    if (ev->type == SDL_WINDOWEVENT && ev->window.event == SDL_WINDOWEVENT_HIDDEN) {
+        static_cast<OpenAlAudioDevice*>(device)->set_paused(true);
+    }
+    return 1;
 }
+
+}  // namespace
+#endif
 
 void WindowSession::attach(Engine& engine) {
     engine.set_audio(make_window_audio(engine.log(), &m_openal));
+#ifdef __EMSCRIPTEN__
+    if (m_openal) {
+        SDL_AddEventWatch(silence_hidden_tab, m_openal);
+    }
+#endif
     engine.set_screen_size(m_window->drawable_size());
     engine.system<UiRenderer>();
     Url::set_opener(sdl_open_url);
@@ -117,9 +143,246 @@ std::string format_frame_records(const std::vector<FrameRecord>& records) {
     return out;
 }
 
-int WindowSession::run(Engine& engine, const Options& o, ScriptPlayer* script) {
+// One window session's frame loop, a frame per step: the desktop calls steps back to back, the
+// browser once per animation frame.
+struct WindowSession::Loop {
+    Loop(WindowSession& session, Engine& engine, const Options& options, ScriptPlayer* script);
+    std::optional<int> step();
+    void sync_sizes();
+    void draw();
+
+    WindowSession& s;
+    Engine& engine;
+    const Options& o;
+    ScriptPlayer* script;
+    const bool screenshot;
+    // A player's game holds while its window is in the background. A run of a set length (a
+    // script, a measurement) gets the pause moments too but keeps going, so it always ends.
+    const bool hold_when_paused;
+    const double fixed_dt;
+    // Pictures, and in a browser scripted runs, step the fixed frame time: they must give the
+    // same run as the headless one whatever the machine's speed.
+    const bool fixed_steps;
+    SdlInputTranslator translator;
+    std::vector<InputEvent> events;
+    std::string error;
+    bool paused = false;
+    const Clock::time_point started = Clock::now();
+    Clock::time_point last = started;
+    RenderSystem& renderer;
+    bool auto_scale = false;
+    float world_scale = 1.0f;
+    DynamicResolution resolution;
+    FramePacer pacer{1.0 / 60.0};
+    int shown_scene = -1;
+    int trim_after = 0;
+};
+
+WindowSession::Loop::Loop(WindowSession& session, Engine& e, const Options& options, ScriptPlayer* sp)
+    : s(session),
+      engine(e),
+      o(options),
+      script(sp),
+      screenshot(!options.screenshot.empty()),
+      hold_when_paused(!screenshot && !options.seconds_given),
+      fixed_dt(1.0 / static_cast<double>(options.fps)),
+#ifdef __EMSCRIPTEN__
+      fixed_steps(screenshot || sp != nullptr),
+#else
+      fixed_steps(screenshot),
+#endif
+      renderer(e.system<RenderSystem>()),
+      resolution(DynamicResolution::floor_for(session.m_window->drawable_size()), 1e3 / 60.0) {
+    // A picture is taken at the full size unless a scale is asked for: it must not depend on
+    // how fast the machine was. On a software rasteriser a small world costs more than it saves:
+    // the draw waits for the world's picture before scaling it up, and the scaling is a pass over
+    // every pixel (at 1080 x 1920 and half scale, 21 ms of drawing and rasterising against 17 ms
+    // at the full size), so there the world is drawn at the full size unless asked otherwise.
+    auto_scale = o.render_scale <= 0.0f && !screenshot &&
+                 (o.render_scale_auto || !software_renderer(s.m_window->renderer_name()));
+    world_scale = o.render_scale > 0.0f ? o.render_scale : 1.0f;
+}
+
+void WindowSession::Loop::sync_sizes() {
+#ifdef __EMSCRIPTEN__
+    s.m_window->fit_to_page();
+#endif
+    const Vec2 drawable = s.m_window->drawable_size();
+    translator.set_sizes(s.m_window->size(), drawable);
+    engine.set_screen_size(drawable);
+    if (auto_scale) {
+        resolution.set_floor(DynamicResolution::floor_for(drawable));
+    }
+}
+
+void WindowSession::Loop::draw() {
+    sync_sizes();
+    renderer.set_world_scale(world_scale);
+    s.m_window->begin_frame(k_clear);
+    engine.render();
+}
+
+std::optional<int> WindowSession::Loop::step() {
+    const auto top = Clock::now();
+#ifdef __EMSCRIPTEN__
+    // The browser calls at its display's rate; a game that asks for fewer frames skips calls
+    // until its frame is due.
+    if (!screenshot) {
+        const double now = seconds_since(started, top);
+        if (pacer.due(now) - now > k_browser_slack) {
+            return std::nullopt;
+        }
+    }
+#endif
+    SDL_Event ev;
+    [[maybe_unused]] bool pause_moment = false;
+    while (s.m_window->poll(ev)) {
+        events.clear();
+        const PlatformAction action = translator.translate(ev, events);
+        if (action == PlatformAction::Quit) {
+            return 0;
+        }
+        if (screenshot) {
+            continue;  // a picture depends on the script alone, not on the desktop
+        }
+        for (InputEvent& e : events) {
+            engine.input().push(std::move(e));
+        }
+        if ((action == PlatformAction::Pause || action == PlatformAction::Resume) &&
+            paused != (action == PlatformAction::Pause)) {
+            paused = action == PlatformAction::Pause;
+            pause_moment = true;
+            if (s.m_openal) {
+                s.m_openal->set_paused(paused);
+            }
+            engine.set_paused(paused);
+        }
+    }
+    if (paused && hold_when_paused) {
+        // The game does not run behind another window; keep the last picture up.
+        draw();
+        s.m_window->present();
+#ifndef __EMSCRIPTEN__
+        SDL_WaitEventTimeout(nullptr, 100);
+#endif
+        last = Clock::now();
+        return std::nullopt;
+    }
+
+    double dt = fixed_dt;
+    if (!fixed_steps) {
+        dt = std::min(std::chrono::duration<double>(top - last).count(), k_max_frame);
+    }
+#ifdef __EMSCRIPTEN__
+    // A browser runs no frames behind a hidden tab, so its pause and resume arrive together when
+    // the tab is back: the time away is not game time.
+    if (pause_moment && !fixed_steps) {
+        dt = std::min(dt, fixed_dt);
+    }
+#endif
+    last = top;
+    if (screenshot && engine.unscaled_time() + k_time_epsilon >= o.screenshot_at) {
+#ifdef __EMSCRIPTEN__
+        return fail("--screenshot is not available in the browser", 2);
+#else
+        draw();
+        Picture pic;
+        pic.rgba = s.m_window->read_pixels(pic.width, pic.height);
+        if (pic.rgba.empty()) {
+            return fail("cannot read back the drawn picture", 1);
+        }
+        if (!write_png(o.screenshot, pic, error)) {
+            return fail(error, 1);
+        }
+        return 0;
+#endif
+    }
+    if (o.seconds_given && engine.unscaled_time() + k_time_epsilon >= o.seconds) {
+        return 0;
+    }
+    sync_sizes();
+    if (script && !script->feed(engine, engine.unscaled_time() + dt, error)) {
+        return fail(error, 2);
+    }
+    if (s.m_recorder) {
+        s.m_recorder->before_frame(dt);
+    }
+    engine.frame(dt);
+    if (s.m_crash) {
+        s.m_crash->after_frame();
+    }
+    if (screenshot) {
+        return std::nullopt;  // only the captured frame is drawn
+    }
+    const auto updated = Clock::now();
+    FrameRecord rec;
+    rec.world_scale = world_scale;
+    draw();
+    const auto drawn = Clock::now();
+    // The whole picture is made before its turn comes, so the swap only presents it and the
+    // time it took is known when choosing the next frame's scale.
+    s.m_window->finish();
+    const auto ready = Clock::now();
+    if (auto_scale) {
+        world_scale = resolution.update(ms_between(top, ready));
+    }
+
+    const int fps = engine.target_frame_rate() > 0 ? engine.target_frame_rate() : 60;
+    pacer.set_period(1.0 / static_cast<double>(fps));
+#ifdef __EMSCRIPTEN__
+    // The browser shows the picture when this call returns; the schedule counts from its start.
+    const auto call = ready;
+    s.m_window->present();
+    const auto returned = Clock::now();
+    pacer.presented(seconds_since(started, top), seconds_since(started, top));
+#else
+    const double due = pacer.due(seconds_since(started, ready));
+    wait_until(started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(due)));
+    const auto call = Clock::now();
+    s.m_window->present();
+    const auto returned = Clock::now();
+    pacer.presented(seconds_since(started, call), seconds_since(started, returned));
+
+    // Loading a scene and the driver building its shaders leave freed memory behind; once the
+    // scene is up it goes back to the system instead of staying resident all level long.
+    if (engine.active_scene_index() != shown_scene) {
+        shown_scene = engine.active_scene_index();
+        trim_after = 3;
+    } else if (trim_after > 0 && --trim_after == 0) {
+        malloc_trim(0);
+    }
+#endif
+
+    rec.shown = seconds_since(started, returned);
+    rec.update_ms = ms_between(top, updated);
+    rec.draw_ms = ms_between(updated, drawn);
+    rec.finish_ms = ms_between(drawn, ready);
+    rec.wait_ms = ms_between(ready, call);
+    rec.swap_ms = ms_between(call, returned);
+    s.m_records.push_back(rec);
+    return std::nullopt;
+}
+
+WindowSession::~WindowSession() {
+#ifdef __EMSCRIPTEN__
+    if (m_openal) {
+        SDL_DelEventWatch(silence_hidden_tab, m_openal);
+    }
+#endif
+    Url::set_opener(nullptr);
+}
+
+void WindowSession::begin(Engine& engine, const Options& o, ScriptPlayer* script) {
     m_records.clear();
-    int status = run_frames(engine, o, script);
+    m_loop = std::make_unique<Loop>(*this, engine, o, script);
+}
+
+std::optional<int> WindowSession::step() {
+    return m_loop->step();
+}
+
+int WindowSession::end(int status, const Options& o) {
+    m_loop.reset();
     if (!o.frame_times.empty()) {
         std::ofstream out(o.frame_times, std::ios::binary | std::ios::trunc);
         out << format_frame_records(m_records);
@@ -132,153 +395,12 @@ int WindowSession::run(Engine& engine, const Options& o, ScriptPlayer* script) {
     return status;
 }
 
-int WindowSession::run_frames(Engine& engine, const Options& o, ScriptPlayer* script) {
-    const bool screenshot = !o.screenshot.empty();
-    // A player's game holds while its window is in the background. A run of a set length (a
-    // script, a measurement) gets the pause moments too but keeps going, so it always ends.
-    const bool hold_when_paused = !screenshot && !o.seconds_given;
-    const double fixed_dt = 1.0 / static_cast<double>(o.fps);
-    SdlInputTranslator translator;
-    std::vector<InputEvent> events;
-    std::string error;
-    bool paused = false;
-    const auto started = Clock::now();
-    auto last = started;
-    auto& renderer = engine.system<RenderSystem>();
-    // A picture is taken at the full size unless a scale is asked for: it must not depend on
-    // how fast the machine was. On a software rasteriser a small world costs more than it saves:
-    // the draw waits for the world's picture before scaling it up, and the scaling is a pass over
-    // every pixel (at 1080 x 1920 and half scale, 21 ms of drawing and rasterising against 17 ms
-    // at the full size), so there the world is drawn at the full size unless asked otherwise.
-    const bool auto_scale = o.render_scale <= 0.0f && !screenshot &&
-                            (o.render_scale_auto || !software_renderer(m_window->renderer_name()));
-    float world_scale = o.render_scale > 0.0f ? o.render_scale : 1.0f;
-    DynamicResolution resolution(DynamicResolution::floor_for(m_window->drawable_size()), 1e3 / 60.0);
-    FramePacer pacer(1.0 / 60.0);
-    int shown_scene = -1;
-    int trim_after = 0;
-
-    auto sync_sizes = [&] {
-        const Vec2 drawable = m_window->drawable_size();
-        translator.set_sizes(m_window->size(), drawable);
-        engine.set_screen_size(drawable);
-        if (auto_scale) {
-            resolution.set_floor(DynamicResolution::floor_for(drawable));
-        }
-    };
-    auto draw = [&] {
-        sync_sizes();
-        renderer.set_world_scale(world_scale);
-        m_window->begin_frame(k_clear);
-        engine.render();
-    };
-
-    for (;;) {
-        const auto top = Clock::now();
-        SDL_Event ev;
-        while (m_window->poll(ev)) {
-            events.clear();
-            const PlatformAction action = translator.translate(ev, events);
-            if (action == PlatformAction::Quit) {
-                return 0;
-            }
-            if (screenshot) {
-                continue;  // a picture depends on the script alone, not on the desktop
-            }
-            for (InputEvent& e : events) {
-                engine.input().push(std::move(e));
-            }
-            if ((action == PlatformAction::Pause || action == PlatformAction::Resume) &&
-                paused != (action == PlatformAction::Pause)) {
-                paused = action == PlatformAction::Pause;
-                if (m_openal) {
-                    m_openal->set_paused(paused);
-                }
-                engine.set_paused(paused);
-            }
-        }
-        if (paused && hold_when_paused) {
-            // The game does not run behind another window; keep the last picture up.
-            draw();
-            m_window->present();
-            SDL_WaitEventTimeout(nullptr, 100);
-            last = Clock::now();
-            continue;
-        }
-
-        double dt = fixed_dt;
-        if (!screenshot) {
-            dt = std::min(std::chrono::duration<double>(top - last).count(), k_max_frame);
-        }
-        last = top;
-        if (screenshot && engine.unscaled_time() + k_time_epsilon >= o.screenshot_at) {
-            draw();
-            Picture pic;
-            pic.rgba = m_window->read_pixels(pic.width, pic.height);
-            if (pic.rgba.empty()) {
-                return fail("cannot read back the drawn picture", 1);
-            }
-            if (!write_png(o.screenshot, pic, error)) {
-                return fail(error, 1);
-            }
-            return 0;
-        }
-        if (o.seconds_given && engine.unscaled_time() + k_time_epsilon >= o.seconds) {
-            return 0;
-        }
-        sync_sizes();
-        if (script && !script->feed(engine, engine.unscaled_time() + dt, error)) {
-            return fail(error, 2);
-        }
-        if (m_recorder) {
-            m_recorder->before_frame(dt);
-        }
-        engine.frame(dt);
-        if (m_crash) {
-            m_crash->after_frame();
-        }
-        if (screenshot) {
-            continue;  // only the captured frame is drawn
-        }
-        const auto updated = Clock::now();
-        FrameRecord rec;
-        rec.world_scale = world_scale;
-        draw();
-        const auto drawn = Clock::now();
-        // The whole picture is made before its turn comes, so the swap only presents it and the
-        // time it took is known when choosing the next frame's scale.
-        m_window->finish();
-        const auto ready = Clock::now();
-        if (auto_scale) {
-            world_scale = resolution.update(ms_between(top, ready));
-        }
-
-        const int fps = engine.target_frame_rate() > 0 ? engine.target_frame_rate() : 60;
-        pacer.set_period(1.0 / static_cast<double>(fps));
-        const double due = pacer.due(seconds_since(started, ready));
-        wait_until(started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(due)));
-        const auto call = Clock::now();
-        m_window->present();
-        const auto returned = Clock::now();
-        pacer.presented(seconds_since(started, call), seconds_since(started, returned));
-
-        // Loading a scene and the driver building its shaders leave freed memory behind; once the
-        // scene is up it goes back to the system instead of staying resident all level long.
-        if (engine.active_scene_index() != shown_scene) {
-            shown_scene = engine.active_scene_index();
-            trim_after = 3;
-        } else if (trim_after > 0 && --trim_after == 0) {
-            malloc_trim(0);
-        }
-
-        rec.shown = seconds_since(started, returned);
-        rec.update_ms = ms_between(top, updated);
-        rec.draw_ms = ms_between(updated, drawn);
-        rec.finish_ms = ms_between(drawn, ready);
-        rec.wait_ms = ms_between(ready, call);
-        rec.swap_ms = ms_between(call, returned);
-        m_records.push_back(rec);
+int WindowSession::run(Engine& engine, const Options& o, ScriptPlayer* script) {
+    begin(engine, o, script);
+    std::optional<int> status;
+    while (!(status = step())) {
     }
+    return end(*status, o);
 }
 
 }  // namespace pp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ class WindowSession {
     // Runs frames until the window is closed (or, with --screenshot, until the picture is
     // taken; with --seconds, until that much simulated time has passed). Returns the exit status.
     int run(Engine& engine, const Options& options, ScriptPlayer* script);
+    // The same loop a frame at a time, for a host that calls back once per frame (a browser):
+    // begin, then step until it returns the exit status, then end with that status.
+    void begin(Engine& engine, const Options& options, ScriptPlayer* script);
+    std::optional<int> step();
+    int end(int status, const Options& options);
     const std::vector<FrameRecord>& frame_records() const { return m_records; }
     // Keeps each frame's length and input (and writes them out on an error line or a crash).
     void set_recorder(InputRecorder* recorder, CrashRecording* crash) {
@@ -53,8 +59,9 @@ class WindowSession {
     }
 
   private:
+    struct Loop;
     WindowSession() = default;
-    int run_frames(Engine& engine, const Options& options, ScriptPlayer* script);
+    std::unique_ptr<Loop> m_loop;
     std::unique_ptr<Window> m_window;
     OpenAlAudioDevice* m_openal = nullptr;
     std::vector<FrameRecord> m_records;

@@ -1,4 +1,9 @@
 # Every dependency is a Debian package; scripts/install-deps.sh installs the missing ones.
+# The browser build builds its own from pinned source archives instead.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDeps.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
@@ -13,6 +18,8 @@ find_package(PNG REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 # Debian's BulletConfig.cmake is broken; the pkg-config module is not.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+add_library(pp_bullet INTERFACE)
+target_link_libraries(pp_bullet INTERFACE PkgConfig::BULLET)
 
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 find_library(RECAST_LIB Recast REQUIRED)

@@ -8,4 +8,8 @@ function(pp_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
+  # Emscripten's inline JavaScript names its arguments $0, $1...
+  if(EMSCRIPTEN)
+    target_compile_options(${target} PRIVATE -Wno-dollar-in-identifier-extension)
+  endif()
 endfunction()

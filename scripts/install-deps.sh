@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game, its package and its tests need (with --fuzz, the fuzz
-# targets too), only those missing.
+# targets too; with --web, the browser build and its browser tests), only those missing.
 set -euo pipefail
 
 packages=(
@@ -13,9 +13,16 @@ packages=(
   dpkg-dev desktop-file-utils appstream librsvg2-bin
 )
 # The libFuzzer targets (the fuzz preset) build with clang.
-if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang-14 libclang-rt-14-dev)
-fi
+for option in "$@"; do
+  case "$option" in
+    --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+    # The browser build: Emscripten (with Node for its tools), the header-only libraries and the
+    # font the page ships, Python to serve the page, Chromium and its DevTools client to test it.
+    --web) packages+=(emscripten nodejs node-acorn libglm-dev nlohmann-json3-dev libtweeny-dev
+                      fonts-dejavu-core python3 chromium python3-websocket) ;;
+    *) echo "install-deps.sh: unknown option $option (--fuzz, --web)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/gated_task.h"
+
 namespace pp {
 
 namespace {
@@ -48,18 +50,16 @@ std::optional<DependencyStatus> dependency_status_from_name(std::string_view nam
 
 struct DependencyCheck::State {
     std::mutex mutex;
-    std::condition_variable changed;
     std::optional<DependencyStatus> answer;
     bool cancelled = false;
-    bool has_continuation = false;
-    bool continuation_done = false;
+    // The continuation: let go when the answer is given, the frame waiting for it.
+    GatedTask continuation;
 };
 
 DependencyCheck& DependencyCheck::operator=(DependencyCheck&& other) noexcept {
     if (this != &other) {
         cancel();
         m_state = std::move(other.m_state);
-        m_worker = std::move(other.m_worker);
     }
     return *this;
 }
@@ -73,35 +73,25 @@ bool DependencyCheck::answered() const {
 }
 
 void DependencyCheck::continue_with(std::function<void(DependencyStatus)> then) {
-    if (!m_state || m_worker.joinable()) {
+    if (!m_state) {
         return;
     }
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->has_continuation = true;
-    }
-    m_worker = std::thread([state = m_state, then = std::move(then)] {
+    State* state = m_state.get();
+    state->continuation.arm([state, then = std::move(then)] {
         std::unique_lock lock(state->mutex);
-        state->changed.wait(lock, [&] { return state->answer || state->cancelled; });
-        if (!state->cancelled) {
-            const DependencyStatus status = *state->answer;
-            lock.unlock();
-            then(status);
-            lock.lock();
-        }
-        state->continuation_done = true;
-        state->changed.notify_all();
+        const DependencyStatus status = *state->answer;
+        lock.unlock();
+        then(status);
     });
 }
 
 void DependencyCheck::cancel() {
     if (m_state) {
-        std::lock_guard lock(m_state->mutex);
-        m_state->cancelled = !m_state->answer.has_value();
-        m_state->changed.notify_all();
-    }
-    if (m_worker.joinable()) {
-        m_worker.join();
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->cancelled = !m_state->answer.has_value();
+        }
+        m_state->continuation.cancel();
     }
 }
 
@@ -155,9 +145,11 @@ AnalyticsService::AnalyticsService(Engine& engine) : m_engine(engine), m_log(eng
 AnalyticsService::~AnalyticsService() {
     // Checks nobody answered: their continuations must not wait for ever.
     for (Pending& p : m_pending) {
-        std::lock_guard lock(p.state->mutex);
-        p.state->cancelled = !p.state->answer.has_value();
-        p.state->changed.notify_all();
+        {
+            std::lock_guard lock(p.state->mutex);
+            p.state->cancelled = !p.state->answer.has_value();
+        }
+        p.state->continuation.drop();
     }
 }
 
@@ -184,14 +176,15 @@ void AnalyticsService::frame_update(float /*dt*/) {
         }
     }
     for (const auto& state : due) {
-        std::unique_lock lock(state->mutex);
-        if (state->cancelled) {
-            continue;
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->cancelled) {
+                continue;
+            }
+            state->answer = m_answer;
         }
-        state->answer = m_answer;
-        state->changed.notify_all();
-        // The continuation runs on its worker; the frame goes on once it is done.
-        state->changed.wait(lock, [&] { return !state->has_continuation || state->continuation_done; });
+        // The continuation runs now; the frame goes on once it is done.
+        state->continuation.go();
     }
 }
 

@@ -21,7 +21,8 @@ enum class DependencyStatus { Available, Missing, Disabled, Outdated, Updating, 
 const char* dependency_status_name(DependencyStatus status);
 std::optional<DependencyStatus> dependency_status_from_name(std::string_view name);
 
-// The answer of an asynchronous dependency check. Its continuation runs on a worker thread.
+// The answer of an asynchronous dependency check. Its continuation runs on a worker thread (in a
+// browser page, which has none, at the answer).
 // Destroying the check before it was answered drops the continuation unrun.
 class DependencyCheck {
   public:
@@ -44,7 +45,6 @@ class DependencyCheck {
 
   private:
     std::shared_ptr<State> m_state;
-    std::thread m_worker;
 };
 
 // The analytics service, as an in-process stand-in. What it is told is kept in

@@ -102,7 +102,7 @@ class Animator : public Component {
     bool m_started = false;
 
     // Cross-fade from the previous pose.
-    const AnimationClip* m_prev_clip = nullptr;
+    [[maybe_unused]] const AnimationClip* m_prev_clip = nullptr;
     AnimationClipPtr m_prev_clip_hold;
     float m_prev_time = 0.0f;
     float m_blend = 0.0f;

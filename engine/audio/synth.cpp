@@ -102,13 +102,19 @@ std::vector<ClipPtr> render_in_background(std::vector<ClipRecipe> recipes) {
         clips.push_back(clip);
         jobs->push_back(std::move(job));
     }
-    // The worker owns its jobs; the clips wait on their own promise only.
-    std::thread([jobs] {
+    auto work = [jobs] {
         for (Job& j : *jobs) {
             mix(*j.clip, j.recipe.length, j.recipe.notes, j.recipe.noise_seed);
             j.done.set_value();
         }
-    }).detach();
+    };
+#ifdef __EMSCRIPTEN__
+    // A browser page has no worker threads: the clips are mixed now.
+    work();
+#else
+    // The worker owns its jobs; the clips wait on their own promise only.
+    std::thread(work).detach();
+#endif
     return clips;
 }
 

@@ -1,10 +1,16 @@
 #include "engine/platform/window.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/gl_api.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/em_asm.h>
+#include <emscripten/html5.h>
+#endif
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -27,17 +33,26 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    // The page is the window: it is sized to the browser's viewport, not resized by the player.
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     std::unique_ptr<Window> w(new Window());
     w->m_offscreen = offscreen;
-    w->m_window =
-        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    w->m_window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                   o.height, flags);
     if (!w->m_window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -45,18 +60,31 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     }
     w->m_context = SDL_GL_CreateContext(w->m_window);
     if (!w->m_context) {
+#ifdef __EMSCRIPTEN__
+        error = std::string("cannot create a WebGL 2 context: ") + SDL_GetError();
+#else
         error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+#endif
         return nullptr;  // the destructor closes the window
     }
     SDL_GL_MakeCurrent(w->m_window, w->m_context);
+#ifdef __EMSCRIPTEN__
+    w->fit_to_page();
+#else
     if (epoxy_gl_version() < 33) {
         error = "the OpenGL context is older than 3.3";
         return nullptr;
     }
+#endif
+#ifdef __EMSCRIPTEN__
+    // The browser shows a picture per animation frame, which is its display's rate.
+    w->m_vsync = true;
+#else
     w->m_vsync = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!o.vsync) {
         SDL_GL_SetSwapInterval(0);
     }
+#endif
     if (const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
         w->m_renderer = r;
     }
@@ -90,9 +118,41 @@ Vec2 Window::size() const {
 Vec2 Window::drawable_size() const {
     int w = 0;
     int h = 0;
+#ifdef __EMSCRIPTEN__
+    emscripten_get_canvas_element_size("#canvas", &w, &h);
+#else
     SDL_GL_GetDrawableSize(m_window, &w, &h);
+#endif
     return Vec2{static_cast<float>(w), static_cast<float>(h)};
 }
+
+#ifdef __EMSCRIPTEN__
+bool Window::fit_to_page() {
+    double page_w = 0.0;
+    double page_h = 0.0;
+    emscripten_get_element_css_size("#page", &page_w, &page_h);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    // A phone's portrait layout: on a landscape screen it is letterboxed, not stretched.
+    double w = page_w;
+    const double h = page_h;
+    if (w > h) {
+        w = std::floor(h * 9.0 / 16.0);
+    }
+    const int css_w = std::max(1, static_cast<int>(w));
+    const int css_h = std::max(1, static_cast<int>(h));
+    if (css_w == m_css_w && css_h == m_css_h && ratio == m_pixel_ratio) {
+        return false;
+    }
+    m_css_w = css_w;
+    m_css_h = css_h;
+    m_pixel_ratio = ratio;
+    SDL_SetWindowSize(m_window, css_w, css_h);
+    emscripten_set_canvas_element_size("#canvas", static_cast<int>(std::lround(css_w * ratio)),
+                                       static_cast<int>(std::lround(css_h * ratio)));
+    emscripten_set_element_css_size("#canvas", css_w, css_h);
+    return true;
+}
+#endif
 
 bool Window::poll(SDL_Event& event) {
     return SDL_PollEvent(&event) != 0;
@@ -106,7 +166,11 @@ void Window::begin_frame(const Color& clear) {
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(clear.r, clear.g, clear.b, clear.a);
+#ifdef __EMSCRIPTEN__
+    glClearDepthf(1.0f);
+#else
     glClearDepth(1.0);
+#endif
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
@@ -115,7 +179,10 @@ void Window::present() {
 }
 
 void Window::finish() {
+#ifndef __EMSCRIPTEN__
+    // A browser presents when the frame's callback returns; waiting here would only stall it.
     glFinish();
+#endif
 }
 
 std::vector<std::uint8_t> Window::read_pixels(int& width, int& height) const {
@@ -127,7 +194,9 @@ std::vector<std::uint8_t> Window::read_pixels(int& width, int& height) const {
         return rows;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+#ifndef __EMSCRIPTEN__
     glReadBuffer(GL_BACK);
+#endif
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     if (glGetError() != GL_NO_ERROR) {
@@ -178,7 +247,24 @@ class SdlHapticDevice final : public HapticDevice {
 }  // namespace
 
 bool sdl_open_url(const std::string& address, std::string& error) {
-#if defined(__linux__)
+#ifdef __EMSCRIPTEN__
+    // A new tab, never this one, and the page it shows gets no hold on the game's.
+    const int opened = EM_ASM_INT(
+        {
+            const tab = window.open(UTF8ToString($0), "_blank");
+            if (!tab) {
+                return 0;
+            }
+            tab.opener = null;
+            return 1;
+        },
+        address.c_str());
+    if (!opened) {
+        error = "the browser did not open a new tab";
+        return false;
+    }
+    return true;
+#elif defined(__linux__)
     // Not SDL_OpenURL: its launcher keeps every file the game has open.
     return Url::launch("xdg-open", address, error);
 #else

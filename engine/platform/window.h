@@ -49,6 +49,12 @@ class Window {
     // Reads the drawn (back) buffer as RGBA rows from the top; empty on failure.
     std::vector<std::uint8_t> read_pixels(int& width, int& height) const;
 
+#ifdef __EMSCRIPTEN__
+    // Sizes the canvas to the page's viewport at the device's pixel ratio (a portrait frame,
+    // letterboxed on a landscape screen); true when the size changed.
+    bool fit_to_page();
+#endif
+
   private:
     Window() = default;
     SDL_Window* m_window = nullptr;
@@ -56,6 +62,11 @@ class Window {
     bool m_vsync = false;
     bool m_offscreen = false;
     std::string m_renderer;
+#ifdef __EMSCRIPTEN__
+    int m_css_w = 0;
+    int m_css_h = 0;
+    double m_pixel_ratio = 0.0;
+#endif
 };
 
 // The SDL browser launcher for Url::open. SDL reports success even when no launcher exists, so

@@ -1,5 +1,9 @@
 #include "engine/storage/settings_store.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/em_asm.h>
+#endif
+
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -343,10 +347,18 @@ bool SettingsStore::open_file(const std::filesystem::path& file, std::string& er
         error = "the file is read-only";
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // A browser's files live in the page's memory, which has no shared memory for a WAL: a
+    // rollback journal, and the page copies the folder to IndexedDB after each commit.
+    if (!exec(m_db, "PRAGMA journal_mode=DELETE;", error) || !exec(m_db, "PRAGMA synchronous=FULL;", error)) {
+        return failed(error);
+    }
+#else
     // Every acknowledged write must survive a crash: WAL with a sync at each commit.
     if (!exec(m_db, "PRAGMA journal_mode=WAL;", error) || !exec(m_db, "PRAGMA synchronous=FULL;", error)) {
         return failed(error);
     }
+#endif
     if (!exec(m_db,
               "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, "
               "int_value INTEGER, text_value TEXT);",
@@ -480,6 +492,14 @@ bool SettingsStore::flush(std::string& error) {
     }
     const std::size_t saved = m_pending.size();
     m_pending.clear();
+#ifdef __EMSCRIPTEN__
+    // Written to the page's copy of the folder; the page now writes it through to IndexedDB.
+    EM_ASM({
+        if (Module.ppPersist) {
+            Module.ppPersist();
+        }
+    });
+#endif
     if (m_outage_reported && m_log) {
         m_log->info("settings store: writes reach " + shown(m_path) + " again; " + std::to_string(saved) +
                     " pending change(s) saved");

@@ -25,7 +25,7 @@ class TweenSystem final : public EngineSystem {
     void kill_all();
 
   private:
-    Engine& m_engine;
+    [[maybe_unused]] Engine& m_engine;
     std::vector<std::shared_ptr<detail::TweenCore>> m_tweens;
     std::vector<std::shared_ptr<detail::TweenCore>> m_added_while_updating;
     bool m_updating = false;

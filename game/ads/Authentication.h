@@ -31,7 +31,7 @@ class Authentication : public Component {
     std::atomic<bool> analyticsInitialized{false};
 
   private:
-    DependencyStatus dependencyStatus = DependencyStatus::Other;
+    [[maybe_unused]] DependencyStatus dependencyStatus = DependencyStatus::Other;
     DependencyCheck m_check;
 };
 

@@ -1,7 +1,6 @@
 #include "game/dalgona/Level_5_timer.h"
 
-#include <charconv>
-
+#include "engine/core/number_text.h"
 #include "game/dalgona/Level_5_cam.h"
 #include "game/dalgona/Level_5_controller.h"
 #include "game/dalgona/set_shown.h"
@@ -11,9 +10,7 @@
 namespace pp {
 
 std::string Level_5_timer::count_text(float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return shortest_text(value);
 }
 
 void Level_5_timer::start() {

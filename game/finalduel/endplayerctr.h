@@ -62,8 +62,8 @@ class endplayerctr : public Component {
     Routine winplayer();
     Routine dieplayer();
 
-    Vec3 direction{0.0f};  // declared; the level does not use it
-    Vec3 pressPos{0.0f};   // declared; the level does not use it
+    [[maybe_unused]] Vec3 direction{0.0f};  // declared; the level does not use it
+    [[maybe_unused]] Vec3 pressPos{0.0f};   // declared; the level does not use it
     Vec3 presspos{0.0f};
     Vec3 actualpos{0.0f};
     bool die = false;

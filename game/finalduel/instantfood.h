@@ -16,7 +16,7 @@ class instantfood : public Component {
     void start() override;
 
   private:
-    Vec3 v{0.0f};  // declared; the level does not use it
+    [[maybe_unused]] Vec3 v{0.0f};  // declared; the level does not use it
 };
 
 }  // namespace pp

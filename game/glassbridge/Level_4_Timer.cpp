@@ -1,7 +1,8 @@
 #include "game/glassbridge/Level_4_Timer.h"
 
-#include <charconv>
 #include <string>
+
+#include "engine/core/number_text.h"
 
 #include "game/glassbridge/Level_4_Controller.h"
 #include "game/shell/SoundManager.h"
@@ -13,9 +14,7 @@ namespace {
 
 // The shortest decimal text: a whole count shows without a point.
 std::string shortest(float value) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return ec == std::errc{} ? std::string(buf, end) : std::string{};
+    return shortest_text(value);
 }
 
 }  // namespace

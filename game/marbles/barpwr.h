@@ -40,7 +40,7 @@ class barpwr : public Component {
 
   private:
     Ref<Image> img;
-    int t = 0;  // declared; nothing uses it
+    [[maybe_unused]] int t = 0;  // declared; nothing uses it
     Ref<Rigidbody> rig;
 };
 

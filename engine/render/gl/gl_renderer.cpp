@@ -1,5 +1,5 @@
-// Epoxy first: it must come before anything else that declares GL.
-#include <epoxy/gl.h>
+// The GL headers first: they must come before anything else that declares GL.
+#include "engine/render/gl/gl_api.h"
 
 #include <SDL.h>
 
@@ -187,7 +187,6 @@ class GlRenderer final : public RenderBackend {
         }
         glDeleteBuffers(1, &m_instance_vbo);
         glDeleteBuffers(1, &m_skin_instance_vbo);
-        glDeleteBuffers(1, &m_bone_buffer);
         glDeleteTextures(1, &m_bone_texture);
         for (GLuint p : {m_lit, m_skin, m_shadow, m_outline, m_skin_outline, m_upscale}) {
             glDeleteProgram(p);
@@ -198,16 +197,18 @@ class GlRenderer final : public RenderBackend {
 
     bool init() {
         using namespace gl_shaders;
-        m_lit = link_program({k_version, k_lighting, k_rigid_inputs, k_rigid_main}, {k_lit_fragment},
-                             "renderer", m_log);
-        m_skin = link_program({k_version, k_lighting, k_skinned_inputs, k_skinned_main}, {k_lit_fragment},
-                              "renderer", m_log);
-        m_shadow = link_program({k_shadow_vertex}, {k_shadow_fragment}, "renderer", m_log);
+        m_lit = link_program({k_version, k_lighting, k_rigid_inputs, k_rigid_main},
+                             {k_version, k_lit_fragment}, "renderer", m_log);
+        m_skin = link_program({k_version, k_lighting, k_skinned_inputs, k_skinned_main},
+                              {k_version, k_lit_fragment}, "renderer", m_log);
+        m_shadow =
+            link_program({k_version, k_shadow_vertex}, {k_version, k_shadow_fragment}, "renderer", m_log);
         m_outline = link_program({k_version, k_rigid_inputs, k_rigid_outline_extras, k_outline_main},
-                                 {k_outline_fragment}, "renderer", m_log);
+                                 {k_version, k_outline_fragment}, "renderer", m_log);
         m_skin_outline = link_program({k_version, k_skinned_inputs, k_skinned_outline_extras, k_outline_main},
-                                      {k_outline_fragment}, "renderer", m_log);
-        m_upscale = link_program({k_upscale_vertex}, {k_upscale_fragment}, "renderer", m_log);
+                                      {k_version, k_outline_fragment}, "renderer", m_log);
+        m_upscale =
+            link_program({k_version, k_upscale_vertex}, {k_version, k_upscale_fragment}, "renderer", m_log);
         if (!m_lit || !m_skin || !m_shadow || !m_outline || !m_skin_outline || !m_upscale) {
             return false;
         }
@@ -220,8 +221,15 @@ class GlRenderer final : public RenderBackend {
         m_upscale_world = glGetUniformLocation(m_upscale, "u_world");
         glGenBuffers(1, &m_instance_vbo);
         glGenBuffers(1, &m_skin_instance_vbo);
-        glGenBuffers(1, &m_bone_buffer);
         glGenTextures(1, &m_bone_texture);
+        // Read whole texels by number: no filtering, no mipmaps (a float texture is
+        // incomplete with either on OpenGL ES).
+        glBindTexture(GL_TEXTURE_2D, m_bone_texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
         glGenVertexArrays(1, &m_empty_vao);
         return true;
     }
@@ -343,7 +351,7 @@ class GlRenderer final : public RenderBackend {
         glFrontFace(GL_CCW);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glBindVertexArray(0);
-        glBindTexture(GL_TEXTURE_BUFFER, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
         glUseProgram(0);
     }
 
@@ -391,7 +399,7 @@ class GlRenderer final : public RenderBackend {
   private:
     // Lays out this view's instances: opaque grouped by mesh, then shadows, then glass in its
     // back-to-front order, then outlines; skinned meshes grouped by mesh in their own buffer,
-    // their bones and colours in the buffer texture.
+    // their bones and colours in the bone texture.
     void gather(const DrawList& list) {
         m_instances.clear();
         m_skin_instances.clear();
@@ -527,12 +535,25 @@ class GlRenderer final : public RenderBackend {
         if (!m_skin_instances.empty()) {
             stream(GL_ARRAY_BUFFER, m_skin_instance_vbo, m_skin_instances.data(),
                    m_skin_instances.size() * sizeof(SkinInstance), m_skin_instance_stream);
-            stream(GL_TEXTURE_BUFFER, m_bone_buffer, m_texels.data(), m_texels.size() * sizeof(Vec4),
-                   m_bone_stream);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_BUFFER, m_bone_texture);
-            glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, m_bone_buffer);
+            upload_bones();
         }
+    }
+
+    // The bone texels as whole rows of a float texture, which grows (never shrinks) in rows.
+    void upload_bones() {
+        const std::size_t row = gl_shaders::k_bone_row;
+        const std::size_t rows = std::max<std::size_t>(1, (m_texels.size() + row - 1) / row);
+        m_texels.resize(rows * row, Vec4(0.0f));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m_bone_texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        if (rows > m_bone_rows) {
+            m_bone_rows = std::max(rows, m_bone_rows * 2);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, static_cast<GLsizei>(row),
+                         static_cast<GLsizei>(m_bone_rows), 0, GL_RGBA, GL_FLOAT, nullptr);
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(row), static_cast<GLsizei>(rows),
+                        GL_RGBA, GL_FLOAT, m_texels.data());
     }
 
     void set_lit_uniforms(const LitUniforms& u, const Mat4& view_proj, const Vec3& eye,
@@ -590,6 +611,12 @@ class GlRenderer final : public RenderBackend {
     }
 
     int stencil_bits() {
+#if PP_GLES
+        // OpenGL ES still answers the old query for whatever framebuffer is bound.
+        GLint bits = 0;
+        glGetIntegerv(GL_STENCIL_BITS, &bits);
+        return bits;
+#else
         GLint fbo = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fbo);
         const GLenum attachment = fbo == 0 ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
@@ -603,6 +630,7 @@ class GlRenderer final : public RenderBackend {
         glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment,
                                               GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &bits);
         return bits;
+#endif
     }
 
     // The outlined shapes themselves: rigid ones and skinned ones.
@@ -796,11 +824,10 @@ class GlRenderer final : public RenderBackend {
     GLint m_upscale_world = -1;
     GLuint m_instance_vbo = 0;
     GLuint m_skin_instance_vbo = 0;
-    GLuint m_bone_buffer = 0;
     GLuint m_bone_texture = 0;
+    std::size_t m_bone_rows = 0;
     Stream m_instance_stream;
     Stream m_skin_instance_stream;
-    Stream m_bone_stream;
     std::unordered_map<std::uint64_t, GpuMesh> m_meshes;
     std::vector<Instance> m_instances;
     std::vector<SkinInstance> m_skin_instances;
@@ -841,11 +868,14 @@ std::unique_ptr<RenderBackend> make_gl_backend(Log& log) {
     if (!gl_context_current()) {
         return nullptr;
     }
+#if !PP_GLES
+    // OpenGL ES 3.0 (WebGL 2) has all the renderer uses; a desktop context must be 3.3 core.
     if (epoxy_gl_version() < 33) {
         log.error("renderer: OpenGL 3.3 is needed, the context offers " +
                   std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10));
         return nullptr;
     }
+#endif
     auto r = std::make_unique<GlRenderer>(log);
     if (!r->init()) {
         return nullptr;

@@ -1,4 +1,4 @@
-#include <epoxy/gl.h>
+#include "engine/render/gl/gl_api.h"
 
 #include <SDL.h>
 
@@ -28,9 +28,15 @@ std::unique_ptr<OffscreenGl> OffscreenGl::create(int width, int height, std::str
     gl->m_impl = std::make_unique<Impl>();
     gl->m_width = width;
     gl->m_height = height;
+#if PP_GLES
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     Impl& m = *gl->m_impl;
@@ -41,7 +47,8 @@ std::unique_ptr<OffscreenGl> OffscreenGl::create(int width, int height, std::str
     }
     m.context = SDL_GL_CreateContext(m.window);
     if (!m.context) {
-        return fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+        return fail(std::string(PP_GLES ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core context: ") +
+                    SDL_GetError());
     }
     SDL_GL_MakeCurrent(m.window, m.context);
     glGenFramebuffers(1, &m.fbo);

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "engine/render/gl/gl_api.h"
+
 namespace pp::gl_shaders {
+
+// Texels a row of the bone texture holds; the skinned shader's bone_texel divides by it.
+inline constexpr int k_bone_row = 1024;
 
 // Instanced and flat shaded: each triangle's last (provoking) vertex carries the face's normal,
 // so the lighting is worked out once per vertex and held over the whole face; the pixels only
 // mix in the fog. The shaders are built from a head (version and inputs), the shared lighting,
 // and a main.
-inline constexpr const char* k_version = "#version 330 core\n";
+inline constexpr const char* k_version = k_glsl_prelude;
 
 inline constexpr const char* k_lighting = R"(
 uniform mat4 u_view_proj;
@@ -54,7 +59,8 @@ mat4 model_matrix() { return mat4(i_model0, i_model1, i_model2, i_model3); }
 )";
 
 // Skinned: each vertex names its bone and colour slot; the bones' matrices and the slots'
-// colours of every skinned mesh in view sit in one buffer texture.
+// colours of every skinned mesh in view sit in one float texture, rows of k_bone_row texels
+// read in order (texture buffers are not in OpenGL ES).
 inline constexpr const char* k_skinned_inputs = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -62,13 +68,13 @@ layout(location = 2) in vec3 a_color;
 layout(location = 9) in vec3 a_face_normal;
 layout(location = 10) in vec2 a_skin;
 layout(location = 3) in vec4 i_skin;
-uniform samplerBuffer u_bones;
+uniform sampler2D u_bones;
+vec4 bone_texel(int t) { return texelFetch(u_bones, ivec2(t % 1024, t / 1024), 0); }
 mat4 model_matrix() {
     int t = int(i_skin.x) + int(a_skin.x) * 4;
-    return mat4(texelFetch(u_bones, t), texelFetch(u_bones, t + 1), texelFetch(u_bones, t + 2),
-                texelFetch(u_bones, t + 3));
+    return mat4(bone_texel(t), bone_texel(t + 1), bone_texel(t + 2), bone_texel(t + 3));
 }
-vec4 slot_color() { return texelFetch(u_bones, int(i_skin.y) + int(a_skin.y)); }
+vec4 slot_color() { return bone_texel(int(i_skin.y) + int(a_skin.y)); }
 )";
 
 inline constexpr const char* k_rigid_main = R"(
@@ -87,7 +93,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* k_lit_fragment = R"(#version 330 core
+inline constexpr const char* k_lit_fragment = R"(
 flat in vec4 v_color;
 in float v_fog;
 uniform vec4 u_fog;
@@ -96,7 +102,7 @@ void main() { o_color = vec4(mix(v_color.rgb, u_fog.rgb, v_fog), v_color.a); }
 )";
 
 // Blob shadows: a unit plane per shadow, dark in the middle and fading to its rim.
-inline constexpr const char* k_shadow_vertex = R"(#version 330 core
+inline constexpr const char* k_shadow_vertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 3) in vec4 i_model0;
 layout(location = 4) in vec4 i_model1;
@@ -114,7 +120,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* k_shadow_fragment = R"(#version 330 core
+inline constexpr const char* k_shadow_fragment = R"(
 in vec2 v_local;
 in float v_alpha;
 out vec4 o_color;
@@ -161,7 +167,7 @@ float instance_width() { return 0.0; }
 vec4 instance_color() { return vec4(1.0); }
 )";
 
-inline constexpr const char* k_outline_fragment = R"(#version 330 core
+inline constexpr const char* k_outline_fragment = R"(
 in vec4 v_color;
 out vec4 o_color;
 void main() { o_color = v_color; }
@@ -169,7 +175,7 @@ void main() { o_color = v_color; }
 
 // Scales the world, drawn smaller than the screen, up to the whole screen: a quad that covers
 // it (drawn as a strip of four corners), sampling the world's picture with linear filtering.
-inline constexpr const char* k_upscale_vertex = R"(#version 330 core
+inline constexpr const char* k_upscale_vertex = R"(
 out vec2 v_uv;
 void main() {
     vec2 p = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
@@ -178,7 +184,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* k_upscale_fragment = R"(#version 330 core
+inline constexpr const char* k_upscale_fragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_world;
 out vec4 o_color;

@@ -1,6 +1,6 @@
 #include "engine/render/ui/ui_renderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/gl_api.h"
 
 #include <SDL.h>
 
@@ -19,7 +19,7 @@ namespace pp {
 
 namespace {
 
-const char* const k_vertex_shader = R"(#version 330 core
+const char* const k_vertex_shader = R"(
 layout(location = 0) in vec4 a_pos_uv;
 layout(location = 1) in vec4 a_color;
 layout(location = 2) in vec2 a_size;
@@ -172,15 +172,14 @@ const UiRenderer::Program* UiRenderer::program(int v) {
     }
     char head[96];
     if (v == k_solid_variant) {
-        std::snprintf(head, sizeof head,
-                      "#version 330 core\n#define SHAPE 3\n#define OUTLINE 0\n#define FILL 0\n");
+        std::snprintf(head, sizeof head, "#define SHAPE 3\n#define OUTLINE 0\n#define FILL 0\n");
     } else {
-        std::snprintf(head, sizeof head,
-                      "#version 330 core\n#define SHAPE %d\n#define OUTLINE %d\n#define FILL %d\n", v / 6,
+        std::snprintf(head, sizeof head, "#define SHAPE %d\n#define OUTLINE %d\n#define FILL %d\n", v / 6,
                       (v / 3) % 2, v % 3 == 2 ? 3 : v % 3);
     }
     const GLuint id =
-        link_program({k_vertex_shader}, {head, k_fragment_shader}, "user interface", m_engine.log());
+        link_program({k_glsl_prelude, k_vertex_shader}, {k_glsl_prelude, head, k_fragment_shader},
+                     "user interface", m_engine.log());
     if (!id) {
         p.failed = true;
         return nullptr;

@@ -183,5 +183,36 @@ TEST_F(GlSceneTest, DollParticlesAndLaserAllReachTheScreen) {
     EXPECT_LT(stats.draw_calls, 40u) << "instancing keeps the draw calls few";
 }
 
+// Each character's bones take 44 of a bone-texture row's 1024 texels: a crowd this size reads
+// bones from three rows, and every body must still stand where its object is.
+TEST_F(GlSceneTest, ACrowdWhoseBonesFillSeveralRowsDrawsEveryBodyInItsPlace) {
+    add_camera({0, 24, -0.01f}, {0, 0, 0});
+    add_sun();
+    Camera::main(*engine)->background = {0, 0, 0, 1};
+    std::vector<Vec3> places;
+    for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < 8; ++col) {
+            const Vec3 at{-5.25f + 1.5f * static_cast<float>(col), 0,
+                          -5.25f + 1.5f * static_cast<float>(row)};
+            GameObject& c = engine->create_object("contestant");
+            c.transform().set_position(at);
+            build_character(*engine, c, CharacterLook::contestant(row * 8 + col));
+            places.push_back(at);
+        }
+    }
+    frames(2);
+    const RgbaImage img = draw();
+    keep(img, "crowd_rows");
+    int missing = 0;
+    for (const Vec3& at : places) {
+        // Seen from above, the head hides the middle of the body.
+        const Vec3 px = Camera::main(*engine)->world_to_screen_point(at + Vec3{0, 1.0f, 0});
+        const std::uint8_t* p = img.at(static_cast<int>(px.x), k_height - 1 - static_cast<int>(px.y));
+        missing += p[0] + p[1] + p[2] < 30 ? 1 : 0;
+    }
+    EXPECT_EQ(missing, 0) << "of " << places.size() << " bodies";
+    EXPECT_GT(engine->system<RenderSystem>().last_stats().triangles, 64u * 100u);
+}
+
 }  // namespace
 }  // namespace pp
