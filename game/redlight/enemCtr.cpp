@@ -1,6 +1,7 @@
 #include "game/redlight/enemCtr.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/ui/image.h"
 #include "game/redlight/PlayerController.h"
@@ -12,6 +13,9 @@ namespace pp {
 namespace {
 // The highest yaw that still reads back as itself, well clear of the wrap to 0.
 constexpr float k_last_yaw = 359.5f;
+// Where the doll faces the field, and where it has turned back to the wall.
+constexpr float k_turned_yaw = 181.0f;
+constexpr float k_turned_back_yaw = 349.0f;
 
 Image* gauge(UiManager& ui) {
     return ui.red ? ui.red->get_component<Image>() : nullptr;
@@ -63,26 +67,35 @@ void enemCtr::update() {
     if (mytimer < 0.0f && !startturn) {
         endcount = true;
         const float y = yaw();
-        if (y > 181.0f || y == 0.0f) {
-            set_yaw(y - dt * (static_cast<float>(i) * 75.0f));
+        if (y > k_turned_yaw || y == 0.0f) {
+            // Stops at the same yaw at any frame rate, so the turn back takes as long.
+            set_yaw(std::max((y == 0.0f ? 360.0f : y) - dt * (static_cast<float>(i) * 75.0f), k_turned_yaw));
         }
         if (!animcor) {
-            start_coroutine(singagain());
+            // Red was due when the count ran out, part of a frame ago.
+            start_coroutine(singagain(-mytimer));
         }
     }
     // Turning back. A step past 360 would read back near 0 and send the doll round another lap:
     // an overshoot stops the turn just short of a full turn instead.
+    float green_late = 0.0f;
     if (yaw() < 350.0f && startturn) {
-        set_yaw(std::min(yaw() + dt * (static_cast<float>(i) * 75.0f), k_last_yaw));
+        const float rate = static_cast<float>(i) * 75.0f;
+        const float from = yaw();
+        const float step = dt + std::exchange(m_turn_late, 0.0f);
+        set_yaw(std::min(from + step * rate, k_last_yaw));
+        // The green phase was due when the turn passed its end, maybe well inside this frame.
+        green_late = std::max(step - std::max(k_turned_back_yaw - from, 0.0f) / rate, 0.0f);
     }
     // A new green phase.
-    if (yaw() >= 349.0f && startturn) {
+    if (yaw() >= k_turned_back_yaw && startturn) {
         firsttime = false;
         endcount = false;
         startturn = false;
         animcor = false;
         timestage = 4.7f / a;
-        mytimer = timestage;
+        // The song starts with the next frame, whose time counts down from this one's.
+        mytimer = timestage - green_late;
         if (ui) {
             if (ui->green)
                 ui->green->set_active(true);
@@ -98,16 +111,18 @@ bool enemCtr::sees_movement() const {
     return animcor && Time::time() - m_red_since >= static_cast<double>(reaction_time) - 1e-6;
 }
 
-Routine enemCtr::singagain() {
+Routine enemCtr::singagain(float late) {
     animcor = true;
-    m_red_since = Time::time();
+    m_red_since = Time::time() - static_cast<double>(late);
     if (UiManager* ui = find_object_of_type<UiManager>(); ui && ui->redlightobj) {
         ui->redlightobj->set_active(true);
     }
     SoundManager::play_sound("red");
-    co_await wait_seconds(1.5f);
+    co_await wait_seconds(std::max(1.5f - late, 0.0f));
     SoundManager::play_sound("search");
     co_await wait_seconds(3.0f);
+    // The turn back starts with the next frame, whose time counts from this one's.
+    m_turn_late = std::max(static_cast<float>(Time::time() - (m_red_since + 4.5)), 0.0f);
     startturn = true;
 }
 

@@ -33,9 +33,10 @@ class enemCtr : public Component {
   private:
     float yaw() const;
     void set_yaw(float yaw);
-    Routine singagain();
+    Routine singagain(float late);
     Ref<PlayerController> pc;
     double m_red_since = 0.0;
+    float m_turn_late = 0.0f;  // how long before this frame the turn back was due
 };
 
 }  // namespace pp

@@ -21,7 +21,7 @@ class Contestants : public RedLightTest {
 
 class CrowdOfThreeHundred : public Contestants {
   protected:
-    CrowdOfThreeHundred() : Contestants(300, 11) {}
+    CrowdOfThreeHundred() : Contestants(300, 12) {}
 };
 
 // Each red phase, every contestant still in the game draws once: one in three is shot. Pooled
