@@ -12,6 +12,8 @@ void Input::press(ButtonState& s, bool down) {
     if (down) {
         s.down_frame = true;
         s.down_fixed = true;
+        ++s.downs_frame;
+        ++s.downs_fixed;
     } else {
         s.up_frame = true;
         s.up_fixed = true;
@@ -35,6 +37,7 @@ void Input::press_key(const std::string& name, bool down) {
 void Input::begin_frame() {
     for (auto& b : m_mouse) {
         b.down_frame = b.up_frame = false;
+        b.downs_frame = 0;
     }
     // Only keys that changed are walked: a key that is neither held nor latched is forgotten, so
     // the cost of a frame does not grow with every key name ever seen.
@@ -45,6 +48,7 @@ void Input::begin_frame() {
         }
         ButtonState& k = it->second;
         k.down_frame = k.up_frame = false;
+        k.downs_frame = 0;
         if (!k.held && !k.down_fixed && !k.up_fixed) {
             m_keys.erase(it);
         }
@@ -108,6 +112,7 @@ void Input::reconcile_hold() {
         }
         if (s.held) {
             s.down_frame = s.down_fixed = true;
+            s.downs_frame = s.downs_fixed = 1;
         } else {
             s.up_frame = s.up_fixed = true;
         }
@@ -248,6 +253,7 @@ void Input::apply(const InputEvent& e) {
 void Input::consume_fixed_edges() {
     for (auto& b : m_mouse) {
         b.down_fixed = b.up_fixed = false;
+        b.downs_fixed = 0;
     }
     for (const std::string& name : m_fixed_edges) {
         const auto it = m_keys.find(name);
@@ -256,6 +262,7 @@ void Input::consume_fixed_edges() {
         }
         ButtonState& k = it->second;
         k.down_fixed = k.up_fixed = false;
+        k.downs_fixed = 0;
         if (!k.held && !k.down_frame && !k.up_frame) {
             m_keys.erase(it);
         }
@@ -282,6 +289,14 @@ bool Input::mouse_button_down(int button) const {
     }
     const auto& s = m_mouse[static_cast<std::size_t>(button)];
     return m_in_fixed ? s.down_fixed : s.down_frame;
+}
+
+int Input::mouse_button_presses(int button) const {
+    if (m_blocked || button < 0 || button >= static_cast<int>(m_mouse.size())) {
+        return 0;
+    }
+    const auto& s = m_mouse[static_cast<std::size_t>(button)];
+    return m_in_fixed ? s.downs_fixed : s.downs_frame;
 }
 
 bool Input::mouse_button_up(int button) const {
@@ -314,6 +329,14 @@ bool Input::key_down(std::string_view name) const {
     }
     const auto* s = key_state(name);
     return s && (m_in_fixed ? s->down_fixed : s->down_frame);
+}
+
+int Input::key_presses(std::string_view name) const {
+    if (m_blocked) {
+        return 0;
+    }
+    const auto* s = key_state(name);
+    return s ? (m_in_fixed ? s->downs_fixed : s->downs_frame) : 0;
 }
 
 bool Input::key_up(std::string_view name) const {

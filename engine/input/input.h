@@ -55,6 +55,9 @@ class Input {
     bool mouse_button(int button) const;
     bool mouse_button_down(int button) const;
     bool mouse_button_up(int button) const;
+    // How many times the button went down this frame (or since the last physics step, in one):
+    // quick taps inside one long frame each count.
+    int mouse_button_presses(int button) const;
     Vec2 mouse_position() const { return m_mouse_position; }
     // Pointer movement of this frame in pixels (the "Mouse X"/"Mouse Y" axes scale it).
     Vec2 mouse_delta() const { return m_mouse_delta; }
@@ -66,6 +69,7 @@ class Input {
     bool key(std::string_view name) const;
     bool key_down(std::string_view name) const;
     bool key_up(std::string_view name) const;
+    int key_presses(std::string_view name) const;
 
     // "Horizontal" and "Vertical" (keys a/d, w/s and arrows, in [-1, 1]); "Mouse X" and "Mouse Y"
     // (pointer movement this frame × 0.1, as a look axis).
@@ -111,6 +115,8 @@ class Input {
         bool up_frame = false;
         bool down_fixed = false;
         bool up_fixed = false;
+        int downs_frame = 0;
+        int downs_fixed = 0;
     };
     void press(ButtonState& s, bool down);
     void press_key(const std::string& name, bool down);

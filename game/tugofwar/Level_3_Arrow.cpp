@@ -29,8 +29,8 @@ void Level_3_Arrow::start() {
 
 void Level_3_Arrow::update() {
     // A tap is an instant push and the drift never stops, so that neither depends on how long the
-    // frame of the press was.
-    if (Engine::current().input().mouse_button_down(0)) {
+    // frame of the press was; every tap in a long frame pushes.
+    for (int n = Engine::current().input().mouse_button_presses(0); n > 0; --n) {
         set_x(transform().local_position().x + arrow_forward_speed);
     }
     decrease_on_x_arrow();

@@ -84,6 +84,52 @@ TEST_F(InputTest, AFrameWithoutAPhysicsStepDoesNotLoseATapAndTwoStepsDoNotDouble
     EXPECT_EQ(counter->frame_presses, 2);
 }
 
+// Counts the presses inside each frame and physics step, as a tap-for-tap game reads them.
+class PressTally : public Component {
+  public:
+    int fixed = 0;
+    int frame = 0;
+    int keys = 0;
+
+  protected:
+    void fixed_update() override { fixed += game_object().engine().input().mouse_button_presses(0); }
+    void update() override {
+        Input& in = game_object().engine().input();
+        frame += in.mouse_button_presses(0);
+        keys += in.key_presses("space");
+    }
+};
+
+TEST_F(InputTest, EveryPressInsideOneLongFrameCountsOnceForTheFrameAndOnceForTheSteps) {
+    PressTally* tally = nullptr;
+    build([&] { tally = &engine.create_object("t").add_component<PressTally>(); });
+    // Three mouse taps, two finger taps and two key presses, all in one frame of a fifth of a
+    // second (ten physics steps).
+    for (int n = 0; n < 3; ++n) {
+        input().push(pointer(InputEvent::Kind::PointerDown, -1, 1, 1));
+        input().push(pointer(InputEvent::Kind::PointerUp, -1, 1, 1));
+    }
+    for (int n = 0; n < 2; ++n) {
+        input().push(pointer(InputEvent::Kind::PointerDown, 4, 1, 1));
+        input().push(pointer(InputEvent::Kind::PointerUp, 4, 1, 1));
+        input().push(key("space", true));
+        input().push(key("space", false));
+    }
+    engine.frame(0.2);
+    EXPECT_EQ(tally->frame, 5);
+    EXPECT_EQ(tally->fixed, 5) << "the first step sees them all, the later ones none";
+    EXPECT_EQ(tally->keys, 2);
+    engine.frame(0.2);
+    EXPECT_EQ(tally->frame, 5);
+    EXPECT_EQ(tally->fixed, 5);
+    // A press in a frame with no step is still owed to the next step, once.
+    input().push(pointer(InputEvent::Kind::PointerDown, -1, 1, 1));
+    engine.frame(0.005);
+    engine.frame(0.02);
+    EXPECT_EQ(tally->frame, 6);
+    EXPECT_EQ(tally->fixed, 6);
+}
+
 TEST_F(InputTest, TouchesCarryPositionsAndTheFirstFingerDrivesThePrimaryPointer) {
     input().push(pointer(InputEvent::Kind::PointerDown, 0, 100, 200));
     input().push(pointer(InputEvent::Kind::PointerDown, 1, 300, 400));
