@@ -33,14 +33,24 @@ class PressCounter : public Component {
     int fixed_presses = 0;
     int frame_presses = 0;
     int fixed_releases = 0;
+    // Every press inside the frame or step, as a tap-for-tap game reads them.
+    int fixed_taps = 0;
+    int frame_taps = 0;
+    int key_taps = 0;
 
   protected:
     void fixed_update() override {
         Input& in = game_object().engine().input();
         fixed_presses += in.mouse_button_down(0);
         fixed_releases += in.mouse_button_up(0);
+        fixed_taps += in.mouse_button_presses(0);
     }
-    void update() override { frame_presses += game_object().engine().input().mouse_button_down(0); }
+    void update() override {
+        Input& in = game_object().engine().input();
+        frame_presses += in.mouse_button_down(0);
+        frame_taps += in.mouse_button_presses(0);
+        key_taps += in.key_presses("space");
+    }
 };
 
 class InputTest : public EngineTest {
@@ -84,25 +94,9 @@ TEST_F(InputTest, AFrameWithoutAPhysicsStepDoesNotLoseATapAndTwoStepsDoNotDouble
     EXPECT_EQ(counter->frame_presses, 2);
 }
 
-// Counts the presses inside each frame and physics step, as a tap-for-tap game reads them.
-class PressTally : public Component {
-  public:
-    int fixed = 0;
-    int frame = 0;
-    int keys = 0;
-
-  protected:
-    void fixed_update() override { fixed += game_object().engine().input().mouse_button_presses(0); }
-    void update() override {
-        Input& in = game_object().engine().input();
-        frame += in.mouse_button_presses(0);
-        keys += in.key_presses("space");
-    }
-};
-
 TEST_F(InputTest, EveryPressInsideOneLongFrameCountsOnceForTheFrameAndOnceForTheSteps) {
-    PressTally* tally = nullptr;
-    build([&] { tally = &engine.create_object("t").add_component<PressTally>(); });
+    PressCounter* tally = nullptr;
+    build([&] { tally = &engine.create_object("t").add_component<PressCounter>(); });
     // Three mouse taps, two finger taps and two key presses, all in one frame of a fifth of a
     // second (ten physics steps).
     for (int n = 0; n < 3; ++n) {
@@ -116,18 +110,18 @@ TEST_F(InputTest, EveryPressInsideOneLongFrameCountsOnceForTheFrameAndOnceForThe
         input().push(key("space", false));
     }
     engine.frame(0.2);
-    EXPECT_EQ(tally->frame, 5);
-    EXPECT_EQ(tally->fixed, 5) << "the first step sees them all, the later ones none";
-    EXPECT_EQ(tally->keys, 2);
+    EXPECT_EQ(tally->frame_taps, 5);
+    EXPECT_EQ(tally->fixed_taps, 5) << "the first step sees them all, the later ones none";
+    EXPECT_EQ(tally->key_taps, 2);
     engine.frame(0.2);
-    EXPECT_EQ(tally->frame, 5);
-    EXPECT_EQ(tally->fixed, 5);
+    EXPECT_EQ(tally->frame_taps, 5);
+    EXPECT_EQ(tally->fixed_taps, 5);
     // A press in a frame with no step is still owed to the next step, once.
     input().push(pointer(InputEvent::Kind::PointerDown, -1, 1, 1));
     engine.frame(0.005);
     engine.frame(0.02);
-    EXPECT_EQ(tally->frame, 6);
-    EXPECT_EQ(tally->fixed, 6);
+    EXPECT_EQ(tally->frame_taps, 6);
+    EXPECT_EQ(tally->fixed_taps, 6);
 }
 
 TEST_F(InputTest, TouchesCarryPositionsAndTheFirstFingerDrivesThePrimaryPointer) {
