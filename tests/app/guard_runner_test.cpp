@@ -520,7 +520,11 @@ TEST(GuardDay2Runner, ACarelessGuardFailsMostDaysAndACarefulOneNone) {
     }
     std::printf("day 2, seeds 101-%d: careless guard failed %d, careful guard won %d\n",
                 100 + k_careful_seeds, failed, won);
-    EXPECT_GT(failed, k_careful_seeds / 2);
+    // Two seeds say nothing of "most days": under the sanitizers this runs for memory faults, and
+    // the plain build's twenty hold the tuning.
+    if constexpr (k_careful_seeds >= 20) {
+        EXPECT_GT(failed, k_careful_seeds / 2);
+    }
 }
 
 // The first time, looking every `step` seconds from `from`, that `pick` finds someone in a run
