@@ -47,7 +47,8 @@ class RedLight(common.BrowserTest):
         # copies the store to IndexedDB a moment after the write: wait for the copy to match.
         self.page.wait_for(lambda: self.page.evaluate(STORE_COPIED, await_promise=True), 30,
                            "the store's copy in IndexedDB")
-        self.page.navigate(self.server.url("index.html?trace=1&seed=3"))
+        # The boot's interstitial holds the game until closed: the script closes it.
+        self.page.navigate(self.server.url("index.html?trace=1&seed=3&seconds=20&input=t/close_ad.txt"))
         self.page.wait_console("# scene 0 boot", 60)
         self.page.wait_console("# scene 2 kickfight", 60)
         self.assertFalse([t for t in self.page.lines() if "# scene 1 redlight" in t])
