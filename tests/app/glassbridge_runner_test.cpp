@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/dump_json.h"
+#include "support/glass_preview.h"
 #include "support/run_game.h"
 
 namespace pp {
@@ -34,38 +35,12 @@ GameRun play(const TempDir& data, int seed, double seconds, const std::string& s
     return testing::play_scene(data, 4, static_cast<std::uint64_t>(seed), seconds, script, extra);
 }
 
-void find_lit(const nlohmann::json& node, std::vector<int>& safe) {
-    if (node.is_array()) {
-        for (const auto& n : node) {
-            find_lit(n, safe);
-        }
-        return;
-    }
-    if (!node.is_object()) {
-        return;
-    }
-    const std::string name = node.value("name", "");
-    if (name.rfind("glass_", 0) == 0 && node.value("material", "") == "glass_preview") {
-        const int step = name[6] - '0';
-        if (step >= 0 && step < static_cast<int>(safe.size())) {
-            safe[static_cast<std::size_t>(step)] = name.find("_left") != std::string::npos ? 0 : 1;
-        }
-    }
-    for (const char* key : {"scenes", "objects", "children"}) {
-        if (node.contains(key)) {
-            find_lit(node[key], safe);
-        }
-    }
-}
-
 // What a player who watched the preview remembers: the safe side of each step (0 left, 1 right),
 // read off the moment when every safe panel is lit.
 std::vector<int> remember_preview(int seed) {
     TempDir data;
     const GameRun r = play(data, seed, k_all_lit, "", {"--dump"});
-    std::vector<int> safe(7, -1);
-    find_lit(testing::dump_of(r.out), safe);
-    return safe;
+    return testing::bridge_lit_sides(testing::dump_of(r.out));
 }
 
 // Presses start, taps a side on every step, one tap every 0.9 s, then the finish.
