@@ -10,6 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "engine/ui/ui_system.h"
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/signal_palette.h"
@@ -222,7 +223,7 @@ void build_marbles_hud(Engine& e, lvl5marbleinstant& spawner) {
         "Throw",
         [ref] {
             if (barpwr* b = ref.get()) {
-                b->multicoins();
+                b->multicoins(b->game_object().engine().system<UiSystem>().event_age());
             }
         },
         Color{0.95f, 0.2f, 0.45f, 1.0f});
