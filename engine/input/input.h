@@ -159,7 +159,7 @@ class Input {
     double m_frame_start = 0.0;
     double m_frame_unscaled = 0.0;
     double m_frame_scale = 1.0;
-    double m_frame_length = 0.0;   // scaled
+    double m_frame_length = 0.0;     // scaled
     double m_applying_offset = 0.0;  // of the event being applied
     std::vector<InputEvent> m_frame_pointer_events;
     std::array<ButtonState, 3> m_mouse{};
