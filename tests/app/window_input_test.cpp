@@ -207,8 +207,8 @@ class PressAges : public Component {
 // window loop hands the game their times, the old one at the start of the frame that takes it
 // and the new one later in it.
 TEST(WindowInput, TheWindowLoopHandsTheGameEachEventsSdlTime) {
-    if (!std::getenv("DISPLAY")) {
-        GTEST_SKIP() << "needs an X display (xvfb-run)";
+    if (!testing::own_display()) {
+        GTEST_SKIP() << "needs Xvfb or an X display";
     }
     Options o;
     o.seconds = 1.0;
