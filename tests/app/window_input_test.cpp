@@ -141,7 +141,7 @@ void push_window_event(SDL_WindowEventID id) {
 // clicks made on the window while it has no focus are dropped, not kept for the moment it comes
 // back, and the first click after that is one click.
 TEST(WindowInput, ClicksOnAWindowWithoutFocusNeverReachTheGame) {
-    if (!std::getenv("DISPLAY") || !on_path("xdotool")) {
+    if (!testing::own_display() || !on_path("xdotool")) {
         GTEST_SKIP() << "needs an X display (xvfb-run) and xdotool";
     }
     const Options o;
