@@ -30,11 +30,6 @@ void lvl2playerctr::start() {
     Application::set_target_frame_rate(60);
     canMove = true;
     img = HealthBar::image_of(game_object());
-    for (KickButton* k : find_objects_of_type<KickButton>()) {
-        if (k->player.get() == this) {
-            m_kick_button = k->game_object();
-        }
-    }
 }
 
 void lvl2playerctr::on_enable() {
@@ -121,9 +116,6 @@ void lvl2playerctr::clamp_and_move() {
 void lvl2playerctr::fixed_update() {
     ++m_steps;
     take_kick_taps();
-    if (GmRun && !die && !win) {
-        steer();
-    }
     run_clock();
     if (GmRun && !die && !win) {
         breathe();
@@ -131,6 +123,10 @@ void lvl2playerctr::fixed_update() {
     }
     if (die && !chwya) {
         clamp_and_move();
+    }
+    // The stick as this step leaves it steers from the next one on.
+    if (GmRun && !die && !win) {
+        steer();
     }
 }
 
@@ -143,7 +139,7 @@ void lvl2playerctr::run_clock() {
 }
 
 void lvl2playerctr::tick(std::int64_t n) {
-    const std::vector<lvl2playerAi*> fighters = find_objects_of_type<lvl2playerAi>();
+    const std::vector<lvl2playerAi*> fighters = Engine::current().find_objects_of_type<lvl2playerAi>();
     for (lvl2playerAi* ai : fighters) {
         if (ai->enabled()) {
             ai->decide(n);
@@ -189,6 +185,14 @@ void lvl2playerctr::take_kick_taps() {
         m_taken_ages.clear();
     }
     const UiSystem* ui = e.find_system<UiSystem>();
+    // The button shows with the game's panel, after the start.
+    if (!m_kick_button) {
+        for (KickButton* k : e.find_objects_of_type<KickButton>()) {
+            if (k->player.get() == this) {
+                m_kick_button = k->game_object();
+            }
+        }
+    }
     const std::vector<InputEvent>& events = input.frame_pointer_events();
     for (; m_scanned < events.size(); ++m_scanned) {
         const InputEvent& ev = events[m_scanned];

@@ -90,7 +90,7 @@ class lvl2playerctr : public Component {
     bool move = false;
     Ref<GameObject> enemplayer;
     std::int64_t m_steps = 0;       // physics steps taken
-    std::int64_t m_next_tick = 0;   // the first tick not yet run
+    std::int64_t m_next_tick = 1;   // the first tick not yet run
     std::int64_t m_kick_tick = 0;   // when the kicking began
     std::int64_t m_tap_tick = -1;   // the tick a tap waits for
     std::uint64_t m_scan_frame = 0; // the frame whose pointer events were looked at
