@@ -116,6 +116,10 @@ void lvl2playerctr::clamp_and_move() {
 void lvl2playerctr::fixed_update() {
     ++m_steps;
     take_kick_taps();
+    // A push of the stick ends the kicking before the kicks of its step.
+    if (GmRun && !die && !win && joystick && (joystick->horizontal() != 0.0f || joystick->vertical() != 0.0f)) {
+        stay = false;
+    }
     run_clock();
     if (GmRun && !die && !win) {
         breathe();
@@ -145,13 +149,6 @@ void lvl2playerctr::tick(std::int64_t n) {
             ai->decide(n);
         }
     }
-    if (m_tap_tick >= 0 && n >= m_tap_tick) {
-        m_tap_tick = -1;
-        if (GameObject* other = enemplayer.get(); other && GmRun && !die && !win) {
-            kick = glm::distance(transform().position(), other->transform().position()) <= 1.5f;
-        }
-        start_kicking(n);
-    }
     for (lvl2playerAi* ai : fighters) {
         if (ai->enabled() && ai->game_object().active_in_hierarchy()) {
             ai->kick_if_due(n);
@@ -164,6 +161,11 @@ void lvl2playerctr::tick(std::int64_t n) {
     }
     if (stay && n != m_kick_tick && (n - m_kick_tick) % lvl2playerAi::k_kick_ticks == 0 && !win && !die) {
         kick_once();
+    }
+    // A tap acts after the turns and kicks of its tick, as a click comes after a frame's work.
+    if (m_tap_tick >= 0 && n >= m_tap_tick) {
+        m_tap_tick = -1;
+        start_kicking(n);
     }
     if (GmRun && !die && !win) {
         if (Image* bar = img.get(); bar && bar->fill_amount() <= 0.0f) {
