@@ -117,7 +117,8 @@ void lvl2playerctr::fixed_update() {
     ++m_steps;
     take_kick_taps();
     // A push of the stick ends the kicking before the kicks of its step.
-    if (GmRun && !die && !win && joystick && (joystick->horizontal() != 0.0f || joystick->vertical() != 0.0f)) {
+    if (GmRun && !die && !win && joystick &&
+        (joystick->horizontal() != 0.0f || joystick->vertical() != 0.0f)) {
         stay = false;
     }
     run_clock();
@@ -270,7 +271,8 @@ void lvl2playerctr::kicking() {
     const UiSystem* ui = e.find_system<UiSystem>();
     const float age = ui ? ui->event_age() : 0.0f;
     // The click of a tap a physics step took already.
-    if (e.frame_count() == m_scan_frame && std::find(m_taken_ages.begin(), m_taken_ages.end(), age) != m_taken_ages.end()) {
+    if (e.frame_count() == m_scan_frame &&
+        std::find(m_taken_ages.begin(), m_taken_ages.end(), age) != m_taken_ages.end()) {
         std::erase(m_taken_ages, age);
         return;
     }

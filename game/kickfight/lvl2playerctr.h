@@ -89,14 +89,14 @@ class lvl2playerctr : public Component {
     Routine winplayer();
     bool move = false;
     Ref<GameObject> enemplayer;
-    std::int64_t m_steps = 0;       // physics steps taken
-    std::int64_t m_next_tick = 1;   // the first tick not yet run
-    std::int64_t m_kick_tick = 0;   // when the kicking began
-    std::int64_t m_tap_tick = -1;   // the tick a tap waits for
-    std::uint64_t m_scan_frame = 0; // the frame whose pointer events were looked at
+    std::int64_t m_steps = 0;        // physics steps taken
+    std::int64_t m_next_tick = 1;    // the first tick not yet run
+    std::int64_t m_kick_tick = 0;    // when the kicking began
+    std::int64_t m_tap_tick = -1;    // the tick a tap waits for
+    std::uint64_t m_scan_frame = 0;  // the frame whose pointer events were looked at
     std::size_t m_scanned = 0;
-    std::vector<float> m_taken_ages;  // of the taps the steps took in that frame
-    std::vector<int> m_kick_pointers; // pointers down on the kick button
+    std::vector<float> m_taken_ages;   // of the taps the steps took in that frame
+    std::vector<int> m_kick_pointers;  // pointers down on the kick button
     Ref<GameObject> m_kick_button;
     float m_breath = 1.0f;
     bool m_winded = false;
