@@ -61,7 +61,12 @@ void CharactesrController::update() {
                 a->set_bool("Run", true);
             }
             transform().translate(Vec3{0.0f, 0.0f, speed * dt}, Space::Self);
-            start_coroutine(DelayToStop());
+            // One stop a loser: a new one each frame drew from the day's random stream once a
+            // frame and stopped the loser at the earliest of them, both hanging on the frame rate.
+            if (!stopping) {
+                stopping = true;
+                start_coroutine(DelayToStop());
+            }
         }
     }
     if (Finish && !Loser) {

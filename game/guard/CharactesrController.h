@@ -46,6 +46,8 @@ class CharactesrController : public Component {
 
     Ref<GameManager> gameManager;
     bool stop = false;
+    // The loser's one DelayToStop has begun.
+    bool stopping = false;
     bool ChangeOverr = true;
     int randomOverr = 0;
 };

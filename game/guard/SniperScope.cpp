@@ -36,10 +36,11 @@ void SniperScope::update() {
     if (!game_started()) {
         return;
     }
-    if (closes_when_over() && day_over()) {
-        start_coroutine(CloseScope(0.0f));
-    }
     const Input& input = game_object().engine().input();
+    // Closed at once, as a close with no delay would, without a new routine every frame.
+    if (closes_when_over() && day_over() && !input.mouse_button(0)) {
+        close();
+    }
     const bool released = input.mouse_button_up(0);
     // The drag made until the finger lifts still aims, however long the frame that saw it: at a
     // few frames a second the last stretch of a drag and the lift come in the same frame.
@@ -72,6 +73,10 @@ void SniperScope::LookUp() {
     const Vec2 drag = fixedtouch ? fixedtouch->touchDist + fixedtouch->take_drag() : Vec2{0.0f};
     lookVer = drag.y * Sensitivity;
     lookHor = Sensitivity * drag.x;
+    // No drag, no turn: rewriting the angles anyway would nudge the aim by their rounding.
+    if (drag.x == 0.0f && drag.y == 0.0f) {
+        return;
+    }
     const Vec3 e = transform().local_euler_angles();
     transform().set_local_euler_angles(Vec3{e.x - lookVer, e.y + lookHor, e.z});
 }
@@ -84,6 +89,7 @@ void SniperScope::fire() {
         shot->play();
     }
     RotationBeforeRecoil = transform().local_euler_angles();
+    m_aim_before_recoil = transform().local_rotation();
     RaycastHit rayhit;
     bool hit_character = false;
     if (Physics::raycast(Ray{transform().position(), transform().forward()}, rayhit,
@@ -106,14 +112,18 @@ void SniperScope::addRecoil() {
 }
 
 void SniperScope::stopRecoil() {
-    transform().set_local_euler_angles(RotationBeforeRecoil);
+    // The very rotation, not one rebuilt from its angles: the aim comes back exactly.
+    transform().set_local_rotation(m_aim_before_recoil);
 }
 
 Routine SniperScope::CloseScope(float delay) {
     co_await wait_seconds(delay);
-    if (game_object().engine().input().mouse_button(0)) {
-        co_return;
+    if (!game_object().engine().input().mouse_button(0)) {
+        close();
     }
+}
+
+void SniperScope::close() {
     if (Camera* c = cam.get()) {
         c->field_of_view = initialFOV;
     }

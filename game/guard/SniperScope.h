@@ -52,6 +52,7 @@ class SniperScope : public Component {
     bool game_started() const;
     bool day_over() const;
     void open();
+    void close();
     void fire();
     void show_day(bool on) const;
 
@@ -60,6 +61,7 @@ class SniperScope : public Component {
     float initialFOV = 60.0f;
     Quat InitialRotation{quat_identity};
     Vec3 RotationBeforeRecoil{0.0f};
+    Quat m_aim_before_recoil{quat_identity};
 };
 
 }  // namespace pp

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <future>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "support/dump_json.h"
@@ -167,7 +169,21 @@ struct Outcome {
     bool failed = false;
     bool failed_line = false;
     double at = 0.0;
+    std::string script;  // what the guard did
+    // The pitch of each doll song: each says how long the green phase before it lasted, so they
+    // follow the day's random stream.
+    std::vector<std::string> songs;
 };
+
+std::vector<std::string> doll_songs(const GameRun& r) {
+    std::vector<std::string> songs;
+    for (const auto& line : r.lines()) {
+        if (const auto at = line.find("# sound enem "); at != std::string::npos) {
+            songs.push_back(line.substr(at + 13));
+        }
+    }
+    return songs;
+}
 
 GameRun play(const std::string& script, double seconds, int seed, const TempDir& data, int fps = 60) {
     return run_game({"--headless", "--scene", "guard_day1", "--seconds", std::to_string(seconds), "--seed",
@@ -187,7 +203,7 @@ Outcome careful_guard(int seed, int fps = 60) {
         const GameRun r = play(script, t + 8.0, seed, data, fps);
         const Field f = read_field(r);
         if (f.success || f.failed) {
-            return Outcome{f.success, f.failed, false, t};
+            return Outcome{f.success, f.failed, false, t, script, doll_songs(r)};
         }
         if (f.losers.empty()) {
             break;
@@ -207,7 +223,7 @@ Outcome careful_guard(int seed, int fps = 60) {
     for (const auto& l : r.lines()) {
         failed_line = failed_line || l.find("] Failed") != std::string::npos;
     }
-    return Outcome{f.success, f.failed, failed_line, t};
+    return Outcome{f.success, f.failed, failed_line, t, script, doll_songs(r)};
 }
 
 TEST(GuardDay1Runner, ACarefulGuardWinsOnEverySeed) {
@@ -238,6 +254,23 @@ TEST_P(GuardDay1FrameRates, ACarefulGuardWinsOnEverySeed) {
         EXPECT_TRUE(o.success) << "seed " << seed << " at " << fps << " fps";
         EXPECT_FALSE(o.failed) << "seed " << seed << " at " << fps << " fps";
         EXPECT_LT(o.at, 60.0) << "seed " << seed << " at " << fps << " fps";
+    }
+}
+
+// Each loser stops once, so the day draws the same random numbers at every rate: the same green
+// phases, one after another, as at 60 frames a second.
+TEST_P(GuardDay1FrameRates, TheDayRunsTheSameGreenPhasesAsAt60Fps) {
+    const int fps = GetParam();
+    std::vector<std::future<std::pair<Outcome, Outcome>>> runs;
+    for (int seed = 11; seed <= 16; ++seed) {
+        runs.push_back(std::async(std::launch::async, [seed, fps] {
+            return std::make_pair(careful_guard(seed, 60), careful_guard(seed, fps));
+        }));
+    }
+    for (int seed = 11; seed <= 16; ++seed) {
+        const auto [base, here] = runs[static_cast<std::size_t>(seed - 11)].get();
+        EXPECT_GT(base.songs.size(), 3u) << "seed " << seed;
+        EXPECT_EQ(here.songs, base.songs) << "seed " << seed << " at " << fps << " fps";
     }
 }
 
@@ -409,24 +442,24 @@ Vec clear_point(const Contestant& c, const DayField& f, const Post& post) {
 }
 
 GameRun play_day(const LaterDay& day, const std::string& script, double seconds, int seed,
-                 const TempDir& data) {
+                 const TempDir& data, int fps = 60) {
     return run_game({"--headless", "--scene", day.scene, "--seconds", std::to_string(seconds), "--seed",
-                     std::to_string(seed), "--data", data.str(), "--input", data.write("guard.txt", script),
-                     "--trace", "--dump"});
+                     std::to_string(seed), "--fps", std::to_string(fps), "--data", data.str(), "--input",
+                     data.write("guard.txt", script), "--trace", "--dump"});
 }
 
 // A careful guard of day 2 or 3: it looks again every `look` seconds and shoots each contestant
 // with a red outline, in clear view, and nobody else. Each look replays the script so far, so
 // the script is the same on every run of a seed. A careless guard (`careless`) aims at the
 // marked contestant's feet without a look at who stands in the way.
-Outcome careful_guard_of(const LaterDay& day, int seed, double limit, bool careless = false) {
+Outcome careful_guard_of(const LaterDay& day, int seed, double limit, bool careless = false, int fps = 60) {
     constexpr double look = 2.0;
     TempDir data;
     std::string script = "0.5 press TapToStart\n";
     double t = 0.5;
     while (t < limit) {
         t += look;
-        const DayField f = read_day(play_day(day, script, t, seed, data), day);
+        const DayField f = read_day(play_day(day, script, t, seed, data, fps), day);
         if (f.success || f.failed)
             break;
         // A careful guard holds its fire while anyone is in the air over the bridge, who may cross
@@ -445,9 +478,13 @@ Outcome careful_guard_of(const LaterDay& day, int seed, double limit, bool carel
             }
         }
     }
-    const GameRun r = play_day(day, script, t + 2.0, seed, data);
+    const GameRun r = play_day(day, script, t + 2.0, seed, data, fps);
     const DayField f = read_day(r, day);
-    return Outcome{f.success, f.failed, r.trace_time("Failed") >= 0.0, t};
+    return Outcome{f.success, f.failed, r.trace_time("Failed") >= 0.0, t, script, {}};
+}
+
+std::string describe(const Outcome& o) {
+    return o.success ? (o.failed ? "won and failed" : "won") : (o.failed ? "failed" : "undecided");
 }
 
 struct DayCase {
@@ -469,7 +506,7 @@ TEST_P(GuardLaterDayRunner, ACarefulGuardWinsOnEverySeed) {
     const DayCase& c = GetParam();
     std::vector<std::future<Outcome>> runs;
     for (int seed = 1; seed <= k_careful_seeds; ++seed) {
-        runs.push_back(std::async(std::launch::async, careful_guard_of, *c.day, seed, c.limit, false));
+        runs.push_back(std::async(std::launch::async, careful_guard_of, *c.day, seed, c.limit, false, 60));
     }
     for (int seed = 1; seed <= k_careful_seeds; ++seed) {
         const Outcome o = runs[static_cast<std::size_t>(seed - 1)].get();
@@ -498,6 +535,52 @@ INSTANTIATE_TEST_SUITE_P(Days, GuardLaterDayRunner,
                          ::testing::Values(DayCase{&k_day2, 120.0}, DayCase{&k_day3, 200.0}),
                          [](const auto& test_case) { return std::string(test_case.param.day->scene); });
 
+// The same careful guard at other frame rates, five frames a second included: each seed ends as it
+// does at 60.
+class GuardLaterDayFrameRates : public ::testing::TestWithParam<std::tuple<DayCase, int>> {};
+
+TEST_P(GuardLaterDayFrameRates, ACarefulGuardEndsAsAt60Fps) {
+    const auto& [c, fps] = GetParam();
+    const int seeds = std::min(k_careful_seeds, 8);
+    std::vector<std::future<std::pair<Outcome, Outcome>>> runs;
+    for (int seed = 201; seed < 201 + seeds; ++seed) {
+        runs.push_back(std::async(std::launch::async, [c = c, seed, fps = fps] {
+            return std::make_pair(careful_guard_of(*c.day, seed, c.limit, false, 60),
+                                  careful_guard_of(*c.day, seed, c.limit, false, fps));
+        }));
+    }
+    for (int k = 0; k < seeds; ++k) {
+        const auto [base, here] = runs[static_cast<std::size_t>(k)].get();
+        const int seed = 201 + k;
+        EXPECT_TRUE(base.success && !base.failed) << "seed " << seed << " at 60 fps";
+        EXPECT_EQ(here.success, base.success) << "seed " << seed << " at " << fps << " fps";
+        EXPECT_EQ(here.failed, base.failed) << "seed " << seed << " at " << fps << " fps";
+        EXPECT_FALSE(here.failed_line) << "seed " << seed << " at " << fps << " fps";
+        // The 60 fps guard's very taps, at this rate.
+        TempDir data;
+        const DayField same = read_day(play_day(*c.day, base.script, base.at + 2.0, seed, data, fps), *c.day);
+        EXPECT_EQ(same.success, base.success) << "seed " << seed << ": the same taps at " << fps << " fps";
+        EXPECT_EQ(same.failed, base.failed) << "seed " << seed << ": the same taps at " << fps << " fps";
+        FILE* fp = std::fopen(
+            ("/tmp/gf/" + std::string(c.day->scene) + "_" + std::to_string(seed) + ".txt").c_str(), "w");
+        std::fputs(base.script.c_str(), fp);
+        std::fclose(fp);
+    }
+    std::printf("%s seed %d: at 60 fps %s; at %d fps %s, the same taps %s\n", c.day->scene, seed,
+                describe(base).c_str(), fps, describe(here).c_str(),
+                describe(Outcome{same.success, same.failed, false, 0.0, {}, {}}).c_str());
+}
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, GuardLaterDayFrameRates,
+                         ::testing::Combine(::testing::Values(DayCase{&k_day2, 120.0},
+                                                              DayCase{&k_day3, 200.0}),
+                                            ::testing::Values(5, 30, 120, 240)),
+                         [](const auto& p) {
+                             return std::string(std::get<0>(p.param).day->scene) + "At" +
+                                    std::to_string(std::get<1>(p.param)) + "fps";
+                         });
+
 // Day 2 needs care: racers stand and fly between the guard and a loser, and a guard who aims at
 // the loser's feet without looking hits one of them on most days. Seeds 101 to 120, which the day
 // was not tuned on; the careful guard of the same seeds wins them all.
@@ -505,8 +588,8 @@ TEST(GuardDay2Runner, ACarelessGuardFailsMostDaysAndACarefulOneNone) {
     std::vector<std::future<Outcome>> careless;
     std::vector<std::future<Outcome>> careful;
     for (int seed = 101; seed <= 100 + k_careful_seeds; ++seed) {
-        careless.push_back(std::async(std::launch::async, careful_guard_of, k_day2, seed, 120.0, true));
-        careful.push_back(std::async(std::launch::async, careful_guard_of, k_day2, seed, 120.0, false));
+        careless.push_back(std::async(std::launch::async, careful_guard_of, k_day2, seed, 120.0, true, 60));
+        careful.push_back(std::async(std::launch::async, careful_guard_of, k_day2, seed, 120.0, false, 60));
     }
     int failed = 0;
     int won = 0;
