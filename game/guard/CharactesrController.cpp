@@ -36,7 +36,7 @@ void CharactesrController::stand() {
     }
 }
 
-void CharactesrController::update() {
+void CharactesrController::fixed_update() {
     const GameManager* gm = gameManager.get();
     if (!gm || !gm->GameStart) {
         return;
@@ -65,7 +65,9 @@ void CharactesrController::update() {
             // frame and stopped the loser at the earliest of them, both hanging on the frame rate.
             if (!stopping) {
                 stopping = true;
-                start_coroutine(DelayToStop());
+                m_stop_left = Random::range(0.3f, 0.5f);
+            } else if ((m_stop_left -= dt) <= k_step_slack) {
+                DelayToStop();
             }
         }
     }
@@ -79,8 +81,7 @@ void CharactesrController::update() {
     }
 }
 
-Routine CharactesrController::DelayToStop() {
-    co_await wait_seconds(Random::range(0.3f, 0.5f));
+void CharactesrController::DelayToStop() {
     if (LineRenderer* laser = Leaser.get()) {
         laser->set_position(0, transform().position() + Vec3{0.0f, 5.0f, 0.0f});
         if (const GameManager* gm = gameManager.get(); gm && gm->DollHead) {

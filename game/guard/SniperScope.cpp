@@ -107,7 +107,10 @@ void SniperScope::fire() {
 }
 
 void SniperScope::addRecoil() {
-    Recoil = Vec3{Random::range(1.0f, 2.0f), Random::range(1.0f, 2.0f), 0.0f};
+    // The kick is the scope's own: drawn from the day's stream, it took numbers out from under the
+    // day's picks in an order that the frame rate decided.
+    const float pitch = m_recoil_random.range(1.0f, 2.0f);
+    Recoil = Vec3{pitch, m_recoil_random.range(1.0f, 2.0f), 0.0f};
     transform().set_local_euler_angles(transform().local_euler_angles() + Recoil);
 }
 

@@ -62,6 +62,8 @@ class SniperScope : public Component {
     Quat InitialRotation{quat_identity};
     Vec3 RotationBeforeRecoil{0.0f};
     Quat m_aim_before_recoil{quat_identity};
+    RandomGenerator m_recoil_random{k_recoil_seed};
+    static constexpr std::uint64_t k_recoil_seed = 0x5C0FE;
 };
 
 }  // namespace pp
