@@ -170,6 +170,7 @@ struct Outcome {
     bool failed_line = false;
     double at = 0.0;
     std::string script;  // what the guard did
+    double ran = 0.0;    // the length of the run that ended the day
     // The pitch of each doll song: each says how long the green phase before it lasted, so they
     // follow the day's random stream.
     std::vector<std::string> songs;
@@ -203,7 +204,7 @@ Outcome careful_guard(int seed, int fps = 60) {
         const GameRun r = play(script, t + 8.0, seed, data, fps);
         const Field f = read_field(r);
         if (f.success || f.failed) {
-            return Outcome{f.success, f.failed, false, t, script, doll_songs(r)};
+            return Outcome{f.success, f.failed, false, t, script, t + 8.0, doll_songs(r)};
         }
         if (f.losers.empty()) {
             break;
@@ -223,7 +224,7 @@ Outcome careful_guard(int seed, int fps = 60) {
     for (const auto& l : r.lines()) {
         failed_line = failed_line || l.find("] Failed") != std::string::npos;
     }
-    return Outcome{f.success, f.failed, failed_line, t, script, doll_songs(r)};
+    return Outcome{f.success, f.failed, failed_line, t, script, t + 2.0, doll_songs(r)};
 }
 
 TEST(GuardDay1Runner, ACarefulGuardWinsOnEverySeed) {
@@ -271,6 +272,35 @@ TEST_P(GuardDay1FrameRates, TheDayRunsTheSameGreenPhasesAsAt60Fps) {
         const auto [base, here] = runs[static_cast<std::size_t>(seed - 11)].get();
         EXPECT_GT(base.songs.size(), 3u) << "seed " << seed;
         EXPECT_EQ(here.songs, base.songs) << "seed " << seed << " at " << fps << " fps";
+    }
+}
+
+// Below this rate the same taps are not yet held to the same end, for this reason.
+constexpr int k_taps_held_from = 30;
+constexpr const char* k_taps_late =
+    "a tap and a lift act at the frame that sees them, up to 0.2 s late at 5 fps: the day starts late, a "
+    "shot comes late, and the scope's close a second after a hit can fall in the frame of the next hold, "
+    "which keeps the scope open off its rest; this holds once an input acts at its own time";
+
+// The 60 fps careful guard's very taps end the day the same way at this rate.
+TEST_P(GuardDay1FrameRates, TheSameTapsEndTheSameWay) {
+    const int fps = GetParam();
+    if (fps < k_taps_held_from) {
+        GTEST_SKIP() << k_taps_late;
+    }
+    std::vector<std::future<std::pair<Outcome, Field>>> runs;
+    for (int seed = 21; seed <= 28; ++seed) {
+        runs.push_back(std::async(std::launch::async, [seed, fps] {
+            const Outcome base = careful_guard(seed, 60);
+            TempDir data;
+            return std::make_pair(base, read_field(play(base.script, base.ran, seed, data, fps)));
+        }));
+    }
+    for (int seed = 21; seed <= 28; ++seed) {
+        const auto [base, same] = runs[static_cast<std::size_t>(seed - 21)].get();
+        EXPECT_TRUE(base.success && !base.failed) << "seed " << seed << " at 60 fps";
+        EXPECT_EQ(same.success, base.success) << "seed " << seed << " at " << fps << " fps";
+        EXPECT_EQ(same.failed, base.failed) << "seed " << seed << " at " << fps << " fps";
     }
 }
 
@@ -480,7 +510,7 @@ Outcome careful_guard_of(const LaterDay& day, int seed, double limit, bool carel
     }
     const GameRun r = play_day(day, script, t + 2.0, seed, data, fps);
     const DayField f = read_day(r, day);
-    return Outcome{f.success, f.failed, r.trace_time("Failed") >= 0.0, t, script, {}};
+    return Outcome{f.success, f.failed, r.trace_time("Failed") >= 0.0, t, script, t + 2.0, {}};
 }
 
 std::string describe(const Outcome& o) {
@@ -577,24 +607,21 @@ TEST_P(GuardLaterDayFrameRates, ACarefulGuardEndsAsAt60Fps) {
 
 TEST_P(GuardLaterDayFrameRates, TheSameTapsEndTheSameWay) {
     const auto& [c, fps] = GetParam();
-    if (fps < 30) {
-        GTEST_SKIP() << "a tap and a lift act at the frame after them, up to 0.2 s late at 5 fps: the day "
-                        "starts late, and the scope's close a second after a hit can come in the frame of "
-                        "the next hold, which keeps the scope open off its rest; this holds once an input "
-                        "acts at its own time";
+    if (fps < k_taps_held_from) {
+        GTEST_SKIP() << k_taps_late;
     }
     const auto runs = guards(c, fps, false);
     for (int k = 0; k < seeds(); ++k) {
         const Outcome& base = runs[static_cast<std::size_t>(k)].first;
         const int seed = k_first_seed + k;
         TempDir data;
-        const DayField same = read_day(play_day(*c.day, base.script, base.at + 2.0, seed, data, fps), *c.day);
+        const DayField same = read_day(play_day(*c.day, base.script, base.ran, seed, data, fps), *c.day);
         EXPECT_TRUE(base.success && !base.failed) << "seed " << seed << " at 60 fps";
         EXPECT_EQ(same.success, base.success) << "seed " << seed << " at " << fps << " fps";
         EXPECT_EQ(same.failed, base.failed) << "seed " << seed << " at " << fps << " fps";
         std::printf("%s seed %d: %s at 60 fps, the same taps %s at %d fps\n", c.day->scene, seed,
                     describe(base).c_str(),
-                    describe(Outcome{same.success, same.failed, false, 0.0, {}, {}}).c_str(), fps);
+                    describe(Outcome{same.success, same.failed, false, 0.0, {}, 0.0, {}}).c_str(), fps);
     }
 }
 
