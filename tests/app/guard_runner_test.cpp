@@ -258,6 +258,20 @@ TEST_P(GuardDay1FrameRates, ACarefulGuardWinsOnEverySeed) {
     }
 }
 
+// `play(seed)` for each seed from `first` to `last`, side by side; the results in seed order.
+template <class Play>
+auto each_seed(int first, int last, Play play) {
+    std::vector<std::future<decltype(play(first))>> runs;
+    for (int seed = first; seed <= last; ++seed) {
+        runs.push_back(std::async(std::launch::async, play, seed));
+    }
+    std::vector<decltype(play(first))> out;
+    for (auto& r : runs) {
+        out.push_back(r.get());
+    }
+    return out;
+}
+
 // Below this rate a day is not yet held to the course it takes at 60 fps, for this reason.
 constexpr int k_taps_held_from = 30;
 constexpr const char* k_taps_late =
@@ -272,14 +286,11 @@ TEST_P(GuardDay1FrameRates, TheDayRunsTheSameGreenPhasesAsAt60Fps) {
     if (fps < k_taps_held_from) {
         GTEST_SKIP() << k_taps_late;
     }
-    std::vector<std::future<std::pair<Outcome, Outcome>>> runs;
+    const auto runs = each_seed(31, 36, [fps](int seed) {
+        return std::make_pair(careful_guard(seed, 60), careful_guard(seed, fps));
+    });
     for (int seed = 31; seed <= 36; ++seed) {
-        runs.push_back(std::async(std::launch::async, [seed, fps] {
-            return std::make_pair(careful_guard(seed, 60), careful_guard(seed, fps));
-        }));
-    }
-    for (int seed = 31; seed <= 36; ++seed) {
-        const auto [base, here] = runs[static_cast<std::size_t>(seed - 31)].get();
+        const auto& [base, here] = runs[static_cast<std::size_t>(seed - 31)];
         EXPECT_GT(base.songs.size(), 3u) << "seed " << seed;
         EXPECT_EQ(here.songs, base.songs) << "seed " << seed << " at " << fps << " fps";
     }
@@ -291,16 +302,13 @@ TEST_P(GuardDay1FrameRates, TheSameTapsEndTheSameWay) {
     if (fps < k_taps_held_from) {
         GTEST_SKIP() << k_taps_late;
     }
-    std::vector<std::future<std::pair<Outcome, Field>>> runs;
+    const auto runs = each_seed(41, 48, [fps](int seed) {
+        const Outcome base = careful_guard(seed, 60);
+        TempDir data;
+        return std::make_pair(base, read_field(play(base.script, base.ran, seed, data, fps)));
+    });
     for (int seed = 41; seed <= 48; ++seed) {
-        runs.push_back(std::async(std::launch::async, [seed, fps] {
-            const Outcome base = careful_guard(seed, 60);
-            TempDir data;
-            return std::make_pair(base, read_field(play(base.script, base.ran, seed, data, fps)));
-        }));
-    }
-    for (int seed = 41; seed <= 48; ++seed) {
-        const auto [base, same] = runs[static_cast<std::size_t>(seed - 41)].get();
+        const auto& [base, same] = runs[static_cast<std::size_t>(seed - 41)];
         EXPECT_TRUE(base.success && !base.failed) << "seed " << seed << " at 60 fps";
         EXPECT_EQ(same.success, base.success) << "seed " << seed << " at " << fps << " fps";
         EXPECT_EQ(same.failed, base.failed) << "seed " << seed << " at " << fps << " fps";
@@ -579,19 +587,10 @@ class GuardLaterDayFrameRates : public ::testing::TestWithParam<std::tuple<DayCa
     static int seeds() { return std::min(k_careful_seeds, 8); }
     // Each seed's guard at 60 fps and, when `adapting`, the same guard at `fps`.
     static std::vector<std::pair<Outcome, Outcome>> guards(const DayCase& c, int fps, bool adapting) {
-        std::vector<std::future<std::pair<Outcome, Outcome>>> runs;
-        for (int seed = k_first_seed; seed < k_first_seed + seeds(); ++seed) {
-            runs.push_back(std::async(std::launch::async, [c, seed, fps, adapting] {
-                return std::make_pair(
-                    careful_guard_of(*c.day, seed, c.limit, false, 60),
-                    adapting ? careful_guard_of(*c.day, seed, c.limit, false, fps) : Outcome{});
-            }));
-        }
-        std::vector<std::pair<Outcome, Outcome>> out;
-        for (auto& r : runs) {
-            out.push_back(r.get());
-        }
-        return out;
+        return each_seed(k_first_seed, k_first_seed + seeds() - 1, [c, fps, adapting](int seed) {
+            return std::make_pair(careful_guard_of(*c.day, seed, c.limit, false, 60),
+                                  adapting ? careful_guard_of(*c.day, seed, c.limit, false, fps) : Outcome{});
+        });
     }
 };
 
