@@ -41,7 +41,11 @@ void CharactesrController::fixed_update() {
     if (!gm || !gm->GameStart) {
         return;
     }
-    const float dt = Time::delta_time();
+    float dt = Time::delta_time();
+    if (!m_started) {
+        m_started = true;
+        dt += gm->start_lead;
+    }
     Animator* a = animator.get();
     if (!Dead && !Finish) {
         if (gm->GreenLight) {

@@ -50,6 +50,7 @@ class CharactesrController : public Component {
     bool stop = false;
     // The loser's run into the red light is timed: one draw, not one a frame.
     bool stopping = false;
+    bool m_started = false;
     float m_stop_left = 0.0f;
     static constexpr float k_step_slack = 1e-4f;
     bool ChangeOverr = true;

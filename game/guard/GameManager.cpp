@@ -67,7 +67,10 @@ void GameManager::TapToStart() {
         song->play();
     }
     GameStart = true;
-    ChangeLightToGreen();
+    // The tap's phase and the racers' first run count from the tap, not from the next step.
+    const float lead = tap_lead();
+    start_lead = std::max(lead, 0.0f);
+    ChangeLightToGreen(lead);
 }
 
 void GameManager::fixed_update() {
@@ -107,12 +110,12 @@ void GameManager::ChangeLightToRed() {
     GreenLight = true;
 }
 
-void GameManager::ChangeLightToGreen() {
+void GameManager::ChangeLightToGreen(float lead) {
     randomDelay = Random::range(2.5f, 4.0f);
     if (AudioSource* song = DollSoundAS.get()) {
         song->set_pitch(4.2f / randomDelay);
     }
-    m_green_left.push_back(randomDelay);
+    m_green_left.push_back(randomDelay - lead);
 }
 
 void GameManager::end_green_phase() {

@@ -1,5 +1,8 @@
 #include "game/guard/SniperScope.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/audio/audio_source.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
@@ -8,6 +11,19 @@
 #include "game/guard/TouchArea.h"
 
 namespace pp {
+
+namespace {
+// How long before the end of this frame the primary pointer was last lifted (0 if it was not).
+float lift_age(const Input& input) {
+    float age = 0.0f;
+    for (const InputEvent& e : input.frame_pointer_events()) {
+        if (e.kind == InputEvent::Kind::PointerUp) {
+            age = input.age_of(e);
+        }
+    }
+    return age;
+}
+}  // namespace
 
 void SniperScope::start() {
     if (Camera* c = cam.get()) {
@@ -101,7 +117,9 @@ void SniperScope::fire() {
             day()->count_hit(loser);
         }
     }
-    start_coroutine(CloseScope(hit_character ? 1.0f : 0.1f));
+    // The close counts from the lift, not from the end of the frame that saw it.
+    const float since_lift = lift_age(game_object().engine().input());
+    start_coroutine(CloseScope(std::max((hit_character ? 1.0f : 0.1f) - since_lift, 0.0f)));
     addRecoil();
     invoke([this] { stopRecoil(); }, 0.05f);
 }
@@ -120,8 +138,15 @@ void SniperScope::stopRecoil() {
 }
 
 Routine SniperScope::CloseScope(float delay) {
+    const double due = Time::time() + static_cast<double>(delay);
     co_await wait_seconds(delay);
-    if (!game_object().engine().input().mouse_button(0)) {
+    // Held when the delay ended: a hold that began later in this frame does not count.
+    const Input& input = game_object().engine().input();
+    const auto since_due = static_cast<float>(Time::time() - due);
+    const std::vector<float> presses = input.mouse_button_press_ages(0);
+    const bool pressed_since =
+        std::any_of(presses.begin(), presses.end(), [&](float age) { return age < since_due; });
+    if (!input.mouse_button(0) || pressed_since) {
         close();
     }
 }

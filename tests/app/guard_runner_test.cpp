@@ -272,20 +272,10 @@ auto each_seed(int first, int last, Play play) {
     return out;
 }
 
-// Below this rate a day is not yet held to the course it takes at 60 fps, for this reason.
-constexpr int k_taps_held_from = 30;
-constexpr const char* k_taps_late =
-    "a tap and a lift act at the frame that sees them, up to 0.2 s late at 5 fps: the day starts late, a "
-    "shot comes late, and the scope's close a second after a hit can fall in the frame of the next hold, "
-    "which keeps the scope open off its rest; this holds once an input acts at its own time";
-
 // Each loser stops once and the light keeps to the physics steps, so the day draws the same random
 // numbers at every rate: the same green phases, one after another, as at 60 frames a second.
 TEST_P(GuardDay1FrameRates, TheDayRunsTheSameGreenPhasesAsAt60Fps) {
     const int fps = GetParam();
-    if (fps < k_taps_held_from) {
-        GTEST_SKIP() << k_taps_late;
-    }
     const auto runs = each_seed(31, 36, [fps](int seed) {
         return std::make_pair(careful_guard(seed, 60), careful_guard(seed, fps));
     });
@@ -299,9 +289,6 @@ TEST_P(GuardDay1FrameRates, TheDayRunsTheSameGreenPhasesAsAt60Fps) {
 // The 60 fps careful guard's very taps end the day the same way at this rate.
 TEST_P(GuardDay1FrameRates, TheSameTapsEndTheSameWay) {
     const int fps = GetParam();
-    if (fps < k_taps_held_from) {
-        GTEST_SKIP() << k_taps_late;
-    }
     const auto runs = each_seed(41, 48, [fps](int seed) {
         const Outcome base = careful_guard(seed, 60);
         TempDir data;
@@ -612,7 +599,11 @@ TEST_P(GuardLaterDayFrameRates, ACarefulGuardEndsAsAt60Fps) {
 TEST_P(GuardLaterDayFrameRates, TheSameTapsEndTheSameWay) {
     const auto& [c, fps] = GetParam();
     if (fps < c.taps_held_from) {
-        GTEST_SKIP() << k_taps_late;
+        GTEST_SKIP() << c.day->scene << " is not yet held to the same end below " << c.taps_held_from
+                     << " fps: two of its timed routines due in one frame (the picker's next loser and a "
+                        "winner scheduled before) resume in the order they were started, not in the order "
+                        "they were due, so at five frames a second the crowd's last contestant can be "
+                        "marked a loser where at 60 it is a winner";
     }
     const auto runs = guards(c, fps, false);
     for (int k = 0; k < seeds(); ++k) {
@@ -631,7 +622,7 @@ TEST_P(GuardLaterDayFrameRates, TheSameTapsEndTheSameWay) {
 
 INSTANTIATE_TEST_SUITE_P(Days, GuardLaterDayFrameRates,
                          ::testing::Combine(::testing::Values(DayCase{&k_day2, 120.0, 5},
-                                                              DayCase{&k_day3, 200.0, k_taps_held_from}),
+                                                              DayCase{&k_day3, 200.0, 30}),
                                             ::testing::Values(5, 30, 120, 240)),
                          [](const auto& p) {
                              return std::string(std::get<0>(p.param).day->scene) + "At" +
