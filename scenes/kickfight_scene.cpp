@@ -259,6 +259,11 @@ void build_kickfight_scene(Engine& e, const KickFightOptions& options) {
     add_body(me, false);
     auto& pc = me.add_component<lvl2playerctr>();
     pc.thisRigidbody = me.get_component<Rigidbody>();
+    for (GameObject* c : hud.startpanel->transform().children()) {
+        if (c->name() == "btnstart2") {
+            pc.start_button = c;
+        }
+    }
     // The body's drag takes 1/6 of the set speed each step: 250 × 0.02 / 1.2 ≈ 4.2 m/s at full
     // deflection, faster than any fighter.
     pc.moveSpeed = 250.0f;

@@ -24,12 +24,20 @@ void face(Transform& t, const Vec3& point) {
         t.set_rotation(quat_look_rotation(Vec3{d.x, 0.0f, d.z}));
     }
 }
+
+float click_age() {
+    const UiSystem* ui = Engine::current().find_system<UiSystem>();
+    return ui ? ui->event_age() : 0.0f;
+}
 }  // namespace
 
 void lvl2playerctr::start() {
     Application::set_target_frame_rate(60);
     canMove = true;
     img = HealthBar::image_of(game_object());
+    if (UiManager* ui = UiManager::instance.get()) {
+        ui->count_by_game();
+    }
 }
 
 void lvl2playerctr::on_enable() {
@@ -39,14 +47,6 @@ void lvl2playerctr::on_enable() {
 void lvl2playerctr::on_disable() {
     if (auto* nav = Engine::current().find_system<NavMeshWorld>()) {
         nav->set_stepped_by_game(false);
-    }
-}
-
-void lvl2playerctr::update() {
-    UiManager* ui = UiManager::instance.get();
-    if (ui && ui->t <= 0.0f && !die && !win) {
-        win = true;
-        start_coroutine(winplayer());
     }
 }
 
@@ -115,7 +115,7 @@ void lvl2playerctr::clamp_and_move() {
 
 void lvl2playerctr::fixed_update() {
     ++m_steps;
-    take_kick_taps();
+    take_taps();
     // A push of the stick ends the kicking before the kicks of its step.
     if (GmRun && !die && !win && joystick &&
         (joystick->horizontal() != 0.0f || joystick->vertical() != 0.0f)) {
@@ -174,18 +174,44 @@ void lvl2playerctr::tick(std::int64_t n) {
             start_coroutine(dieplayer());
         }
     }
+    count_down();
+    // The fight starts after its tick, as the click came after a frame's work.
+    if (m_start_tick >= 0 && n >= m_start_tick) {
+        m_start_tick = -1;
+        GmRun = true;
+        if (const UiManager* ui = UiManager::instance.get()) {
+            m_counting = true;
+            m_count_from = ui->t;
+            m_counted = 0;
+        }
+    }
     if (auto* nav = Engine::current().find_system<NavMeshWorld>(); nav && nav->stepped_by_game()) {
         nav->step_crowd();
     }
 }
 
-void lvl2playerctr::take_kick_taps() {
+void lvl2playerctr::count_down() {
+    UiManager* ui = UiManager::instance.get();
+    if (!m_counting || !ui) {
+        return;
+    }
+    // From the start's time, so that thousands of ticks add no rounding.
+    ++m_counted;
+    ui->count_to(m_count_from - static_cast<float>(static_cast<double>(m_counted) / 60.0));
+    if (ui->t <= 0.0f && !die && !win) {
+        win = true;
+        start_coroutine(winplayer());
+    }
+}
+
+void lvl2playerctr::take_taps() {
     Engine& e = Engine::current();
     const Input& input = e.input();
     if (e.frame_count() != m_scan_frame) {
         m_scan_frame = e.frame_count();
         m_scanned = 0;
-        m_taken_ages.clear();
+        m_kick_taps.taken.clear();
+        m_start_taps.taken.clear();
     }
     const UiSystem* ui = e.find_system<UiSystem>();
     // The button shows with the game's panel, after the start.
@@ -197,20 +223,32 @@ void lvl2playerctr::take_kick_taps() {
         }
     }
     const std::vector<InputEvent>& events = input.frame_pointer_events();
-    for (; m_scanned < events.size(); ++m_scanned) {
-        const InputEvent& ev = events[m_scanned];
-        const bool on_kick = ui && m_kick_button && ui->handler_at(ev.position) == m_kick_button.get();
+    // Whether the event completes a tap on `button`.
+    const auto tapped = [&](const InputEvent& ev, const GameObject* at, const GameObject* button,
+                            Taps& taps) {
+        const bool on_it = button && at == button;
         if (ev.kind == InputEvent::Kind::PointerDown) {
-            std::erase(m_kick_pointers, ev.pointer);
-            if (on_kick) {
-                m_kick_pointers.push_back(ev.pointer);
+            std::erase(taps.pointers, ev.pointer);
+            if (on_it) {
+                taps.pointers.push_back(ev.pointer);
             }
         } else if (ev.kind == InputEvent::Kind::PointerUp) {
-            const bool went_down_on_it = std::erase(m_kick_pointers, ev.pointer) > 0;
-            if (went_down_on_it && on_kick) {
-                m_taken_ages.push_back(input.age_of(ev));
-                kick_at_age(m_taken_ages.back());
+            const bool went_down_on_it = std::erase(taps.pointers, ev.pointer) > 0;
+            if (went_down_on_it && on_it) {
+                taps.taken.push_back(input.age_of(ev));
+                return true;
             }
+        }
+        return false;
+    };
+    for (; m_scanned < events.size(); ++m_scanned) {
+        const InputEvent& ev = events[m_scanned];
+        const GameObject* at = ui ? ui->handler_at(ev.position) : nullptr;
+        if (tapped(ev, at, start_button.get(), m_start_taps)) {
+            start_at_age(m_start_taps.taken.back());
+        }
+        if (tapped(ev, at, m_kick_button.get(), m_kick_taps)) {
+            kick_at_age(m_kick_taps.taken.back());
         }
     }
     // The desktop's kick key.
@@ -219,15 +257,29 @@ void lvl2playerctr::take_kick_taps() {
     }
 }
 
-void lvl2playerctr::kick_at_age(double age) {
+std::int64_t lvl2playerctr::tick_at_age(double age) const {
     Engine& e = Engine::current();
     const double at = static_cast<double>(m_steps) * static_cast<double>(Engine::fixed_delta_time()) +
                       e.time_after_fixed_step() - age;
-    // A tap on a tick (within float rounding) kicks at that tick.
-    std::int64_t n = static_cast<std::int64_t>(std::ceil(at * 60.0 - 1e-3));
-    n = std::max(n, m_next_tick);
+    // A tap on a tick (within float rounding) is at that tick.
+    const auto n = static_cast<std::int64_t>(std::ceil(at * 60.0 - 1e-3));
+    return std::max(n, m_next_tick);
+}
+
+void lvl2playerctr::kick_at_age(double age) {
+    const std::int64_t n = tick_at_age(age);
     if (m_tap_tick < 0 || n < m_tap_tick) {
         m_tap_tick = n;
+    }
+}
+
+void lvl2playerctr::start_at_age(double age) {
+    if (GmRun || m_counting) {
+        return;
+    }
+    const std::int64_t n = tick_at_age(age);
+    if (m_start_tick < 0 || n < m_start_tick) {
+        m_start_tick = n;
     }
 }
 
@@ -266,17 +318,28 @@ void lvl2playerctr::on_collision_stay(const Collision& collision) {
     touch(collision);
 }
 
-void lvl2playerctr::kicking() {
-    Engine& e = Engine::current();
-    const UiSystem* ui = e.find_system<UiSystem>();
-    const float age = ui ? ui->event_age() : 0.0f;
-    // The click of a tap a physics step took already.
-    if (e.frame_count() == m_scan_frame &&
-        std::find(m_taken_ages.begin(), m_taken_ages.end(), age) != m_taken_ages.end()) {
-        std::erase(m_taken_ages, age);
-        return;
+bool lvl2playerctr::step_took(Taps& taps, float age) {
+    if (Engine::current().frame_count() != m_scan_frame) {
+        return false;
     }
-    kick_at_age(age);
+    const auto it = std::find(taps.taken.begin(), taps.taken.end(), age);
+    if (it == taps.taken.end()) {
+        return false;
+    }
+    taps.taken.erase(it);
+    return true;
+}
+
+void lvl2playerctr::kicking() {
+    if (const float age = click_age(); !step_took(m_kick_taps, age)) {
+        kick_at_age(age);
+    }
+}
+
+void lvl2playerctr::start_fight() {
+    if (const float age = click_age(); !step_took(m_start_taps, age)) {
+        start_at_age(age);
+    }
 }
 
 void lvl2playerctr::start_kicking(std::int64_t n) {
@@ -318,6 +381,7 @@ Routine lvl2playerctr::dieplayer() {
     SoundManager::stop_sound("start");
     SoundManager::stop_sound("click");
     GmRun = false;
+    m_counting = false;
     if (UiManager* u = UiManager::instance.get()) {
         if (u->gameplaypanel) {
             u->gameplaypanel->set_active(false);

@@ -34,9 +34,13 @@ class lvl2playerctr : public Component {
     bool kick = false;
     Ref<Image> img;
     Ref<GameObject> looseobj;
+    Ref<GameObject> start_button;  // the start panel's: its tap starts the fight (see take_taps)
+
+    // The start button's click: the fight starts after the fight's first tick at or after the tap.
+    void start_fight();
 
     // The kick button: starts kicking every 0.6 s until the joystick moves, from the fight's
-    // first tick at or after the tap (see take_kick_taps).
+    // first tick at or after the tap (see take_taps).
     void kicking();
     // Sets the body's velocity from the joystick.
     void Move();
@@ -63,7 +67,6 @@ class lvl2playerctr : public Component {
     void start() override;
     void on_enable() override;
     void on_disable() override;
-    void update() override;
     void fixed_update() override;
     void on_collision_enter(const Collision& collision) override;
     void on_collision_stay(const Collision& collision) override;
@@ -74,12 +77,24 @@ class lvl2playerctr : public Component {
     void steer();
     void run_clock();
     void tick(std::int64_t n);
-    // Taps on the kick button, and the kick key, that this physics step took: they kick from the
-    // first tick at or after their time, though the button's own click comes only at the end of
-    // the frame.
-    void take_kick_taps();
+    // The countdown and the win at its end, one tick of them.
+    void count_down();
+    // A button's taps that went down and up on it, as the physics steps take them.
+    struct Taps {
+        std::vector<int> pointers;  // down on the button
+        std::vector<float> taken;   // the ages of the taps the steps took in this frame
+    };
+    // Whether a physics step of this frame took the tap behind a click of `age` (once per tap).
+    bool step_took(Taps& taps, float age);
+    // Taps on the start and kick buttons, and the kick key, that this physics step took: they act
+    // from the first tick at or after their time, though the buttons' own clicks come only at the
+    // end of the frame.
+    void take_taps();
+    // The first tick at or after `age` seconds before the end of the frame, not yet run.
+    std::int64_t tick_at_age(double age) const;
     // Kicks from the first tick at or after `age` seconds before the end of the frame.
     void kick_at_age(double age);
+    void start_at_age(double age);
     void start_kicking(std::int64_t n);
     void kick_once();
     void touch(const Collision& collision);
@@ -93,10 +108,14 @@ class lvl2playerctr : public Component {
     std::int64_t m_next_tick = 1;    // the first tick not yet run
     std::int64_t m_kick_tick = 0;    // when the kicking began
     std::int64_t m_tap_tick = -1;    // the tick a tap waits for
+    std::int64_t m_start_tick = -1;  // the tick the Start tap waits for
+    std::int64_t m_counted = 0;      // ticks of the countdown run
+    float m_count_from = 0.0f;       // the countdown's time when the fight started
+    bool m_counting = false;
     std::uint64_t m_scan_frame = 0;  // the frame whose pointer events were looked at
     std::size_t m_scanned = 0;
-    std::vector<float> m_taken_ages;   // of the taps the steps took in that frame
-    std::vector<int> m_kick_pointers;  // pointers down on the kick button
+    Taps m_kick_taps;
+    Taps m_start_taps;
     Ref<GameObject> m_kick_button;
     float m_breath = 1.0f;
     bool m_winded = false;

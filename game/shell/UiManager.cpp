@@ -101,11 +101,18 @@ void UiManager::update() {
         m_played += Time::delta_time();
     }
     tell_result();
-    if (!startcount) {
-        return;
+    if (startcount && !m_counted_by_game) {
+        const float dt = Time::delta_time();
+        count_down(dt, t - dt);
     }
-    const float dt = Time::delta_time();
-    t -= dt;
+}
+
+void UiManager::count_to(float left) {
+    count_down(t - left, left);
+}
+
+void UiManager::count_down(float dt, float left) {
+    t = left;
     ts -= dt;
     // The sum of frame times lands a hair off each whole second: a tick within the slack is on the
     // second, and adding the second (not resetting to it) keeps later ticks from drifting.
@@ -153,7 +160,7 @@ void UiManager::btnstart2() {
     SoundManager::stop_sound("start");
     SoundManager::play_sound("click");
     if (lvl2playerctr* fighter = find_object_of_type<lvl2playerctr>()) {
-        fighter->GmRun = true;
+        fighter->start_fight();
     }
     show_gameplay();
 }

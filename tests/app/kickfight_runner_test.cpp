@@ -21,9 +21,9 @@ using testing::TempDir;
 
 // Hit and run: a long diagonal run round the arena, which strings the chasers out behind, then a
 // stop to kick whoever arrives first, four times over and again until the countdown ends.
-std::string hit_and_run() {
+std::string hit_and_run_started_at(double start) {
     std::ostringstream s;
-    s << "0.5 press btnstart2\n";
+    s << start << " press btnstart2\n";
     const float dirs[4][2] = {{0.7f, 0.7f}, {-0.7f, 0.7f}, {-0.7f, -0.7f}, {0.7f, -0.7f}};
     double t = 1.0;
     for (int k = 0; t < 66.0; ++k) {
@@ -34,6 +34,10 @@ std::string hit_and_run() {
         t += 3.05;
     }
     return s.str();
+}
+
+std::string hit_and_run() {
+    return hit_and_run_started_at(0.5);
 }
 
 // Square laps round the play blocks at full tilt, never kicking.
@@ -226,29 +230,40 @@ std::string seed_list(const std::vector<int>& seeds) {
     return out;
 }
 
-class KickFightFrameRates : public ::testing::TestWithParam<int> {};
+struct FrameRateCase {
+    const char* name;
+    int first;     // seed
+    double start;  // when Start is tapped
+    std::vector<int> rates;
+};
 
-// The runs and stops of the hit and run, its kicks, the fighters' choices, their steps and their
-// kicks all fall on the physics clock, so the same fights are won, seed for seed, at any rate:
-// on the seeds the fight was tuned on (1 to 20) and on the others (201 to 220).
-TEST_P(KickFightFrameRates, HitAndRunWinsTheSameSeedsAt30_60_120And240FramesASecond) {
-    const int first = GetParam();
+class KickFightFrameRates : public ::testing::TestWithParam<FrameRateCase> {};
+
+// The start, the runs and stops of the hit and run, its kicks, the fighters' choices, their steps,
+// their kicks and the countdown all fall on the physics clock, so the same fights are won, seed for
+// seed, at any rate: on the seeds the fight was tuned on (1 to 20) and on the others (201 to 220),
+// with a Start tap between frames, and at a rate as low as 5 a second.
+TEST_P(KickFightFrameRates, HitAndRunWinsTheSameSeedsAsAt60FramesASecond) {
+    const FrameRateCase& c = GetParam();
     TempDir data;
-    const std::string script = data.write("play.txt", hit_and_run());
-    const std::vector<int> at60 = won_seeds(play_seeds(data, script, 73.0, false, first, 60), first);
-    std::printf("seeds from %d at 60 fps, won:%s\n", first, seed_list(at60).c_str());
+    const std::string script = data.write("play.txt", hit_and_run_started_at(c.start));
+    const std::vector<int> at60 = won_seeds(play_seeds(data, script, 73.0, false, c.first, 60), c.first);
+    std::printf("seeds from %d at 60 fps, won:%s\n", c.first, seed_list(at60).c_str());
     EXPECT_GE(at60.size(), 10u);
-    for (const int fps : {30, 120, 240}) {
-        const std::vector<int> won = won_seeds(play_seeds(data, script, 73.0, false, first, fps), first);
-        std::printf("seeds from %d at %d fps, won:%s\n", first, fps, seed_list(won).c_str());
+    for (const int fps : c.rates) {
+        const std::vector<int> won = won_seeds(play_seeds(data, script, 73.0, false, c.first, fps), c.first);
+        std::printf("seeds from %d at %d fps, won:%s\n", c.first, fps, seed_list(won).c_str());
         EXPECT_EQ(won, at60) << fps << " fps";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SeedSets, KickFightFrameRates, ::testing::Values(1, 201),
-                         [](const ::testing::TestParamInfo<int>& p) {
-                             return "From" + std::to_string(p.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    SeedSets, KickFightFrameRates,
+    ::testing::Values(FrameRateCase{"From1", 1, 0.5, {30, 120, 240}},
+                      FrameRateCase{"From201", 201, 0.5, {30, 120, 240}},
+                      FrameRateCase{"From201StartedBetweenFrames", 201, 0.51, {30, 120, 240}},
+                      FrameRateCase{"From201At5FramesASecond", 201, 0.5, {5}}),
+    [](const ::testing::TestParamInfo<FrameRateCase>& p) { return std::string(p.param.name); });
 
 TEST(KickFightRunner, TheBootLeadsToTheFightWithTheStoredLevel) {
     TempDir data;
