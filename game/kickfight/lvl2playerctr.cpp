@@ -144,6 +144,16 @@ void lvl2playerctr::run_clock() {
 }
 
 void lvl2playerctr::tick(std::int64_t n) {
+    // The fight, and its countdown, run from the first tick at or after the Start tap.
+    if (m_start_tick >= 0 && n >= m_start_tick) {
+        m_start_tick = -1;
+        GmRun = true;
+        if (const UiManager* ui = UiManager::instance.get()) {
+            m_counting = true;
+            m_count_from = ui->t;
+            m_counted = 0;
+        }
+    }
     const std::vector<lvl2playerAi*> fighters = Engine::current().find_objects_of_type<lvl2playerAi>();
     for (lvl2playerAi* ai : fighters) {
         if (ai->enabled()) {
@@ -175,16 +185,6 @@ void lvl2playerctr::tick(std::int64_t n) {
         }
     }
     count_down();
-    // The fight starts after its tick, as the click came after a frame's work.
-    if (m_start_tick >= 0 && n >= m_start_tick) {
-        m_start_tick = -1;
-        GmRun = true;
-        if (const UiManager* ui = UiManager::instance.get()) {
-            m_counting = true;
-            m_count_from = ui->t;
-            m_counted = 0;
-        }
-    }
     if (auto* nav = Engine::current().find_system<NavMeshWorld>(); nav && nav->stepped_by_game()) {
         nav->step_crowd();
     }

@@ -36,7 +36,7 @@ class lvl2playerctr : public Component {
     Ref<GameObject> looseobj;
     Ref<GameObject> start_button;  // the start panel's: its tap starts the fight (see take_taps)
 
-    // The start button's click: the fight starts after the fight's first tick at or after the tap.
+    // The start button's click: the fight starts at its first tick at or after the tap.
     void start_fight();
 
     // The kick button: starts kicking every 0.6 s until the joystick moves, from the fight's
