@@ -148,10 +148,8 @@ void lvl2playerctr::tick(std::int64_t n) {
     if (m_start_tick >= 0 && n >= m_start_tick) {
         m_start_tick = -1;
         GmRun = true;
-        if (const UiManager* ui = UiManager::instance.get()) {
-            m_counting = true;
-            m_count_from = ui->t;
-            m_counted = 0;
+        if (UiManager* ui = UiManager::instance.get()) {
+            ui->startcount = true;
         }
     }
     const std::vector<lvl2playerAi*> fighters = Engine::current().find_objects_of_type<lvl2playerAi>();
@@ -192,12 +190,12 @@ void lvl2playerctr::tick(std::int64_t n) {
 
 void lvl2playerctr::count_down() {
     UiManager* ui = UiManager::instance.get();
-    if (!m_counting || !ui) {
+    if (!ui) {
         return;
     }
-    // From the start's time, so that thousands of ticks add no rounding.
-    ++m_counted;
-    ui->count_to(m_count_from - static_cast<float>(static_cast<double>(m_counted) / 60.0));
+    if (ui->startcount) {
+        ui->count_down(1.0f / 60.0f);
+    }
     if (ui->t <= 0.0f && !die && !win) {
         win = true;
         start_coroutine(winplayer());
@@ -274,7 +272,7 @@ void lvl2playerctr::kick_at_age(double age) {
 }
 
 void lvl2playerctr::start_at_age(double age) {
-    if (GmRun || m_counting) {
+    if (GmRun) {
         return;
     }
     const std::int64_t n = tick_at_age(age);
@@ -381,7 +379,6 @@ Routine lvl2playerctr::dieplayer() {
     SoundManager::stop_sound("start");
     SoundManager::stop_sound("click");
     GmRun = false;
-    m_counting = false;
     if (UiManager* u = UiManager::instance.get()) {
         if (u->gameplaypanel) {
             u->gameplaypanel->set_active(false);

@@ -109,9 +109,6 @@ class lvl2playerctr : public Component {
     std::int64_t m_kick_tick = 0;    // when the kicking began
     std::int64_t m_tap_tick = -1;    // the tick a tap waits for
     std::int64_t m_start_tick = -1;  // the tick the Start tap waits for
-    std::int64_t m_counted = 0;      // ticks of the countdown run
-    float m_count_from = 0.0f;       // the countdown's time when the fight started
-    bool m_counting = false;
     std::uint64_t m_scan_frame = 0;  // the frame whose pointer events were looked at
     std::size_t m_scanned = 0;
     Taps m_kick_taps;

@@ -102,17 +102,12 @@ void UiManager::update() {
     }
     tell_result();
     if (startcount && !m_counted_by_game) {
-        const float dt = Time::delta_time();
-        count_down(dt, t - dt);
+        count_down(Time::delta_time());
     }
 }
 
-void UiManager::count_to(float left) {
-    count_down(t - left, left);
-}
-
-void UiManager::count_down(float dt, float left) {
-    t = left;
+void UiManager::count_down(float dt) {
+    t -= dt;
     ts -= dt;
     // The sum of frame times lands a hair off each whole second: a tick within the slack is on the
     // second, and adding the second (not resetting to it) keeps later ticks from drifting.

@@ -54,10 +54,10 @@ class UiManager : public Component {
 
     float time_to_tick() const { return ts; }
 
-    // The countdown goes by the level's own clock, set with count_to, instead of by frames.
+    // The countdown goes by the level's own clock, through count_down, instead of by frames.
     void count_by_game() { m_counted_by_game = true; }
-    // Runs the countdown on to `left` seconds: its tick each second and its labels.
-    void count_to(float left);
+    // Runs the countdown on by `dt` seconds: its tick each second and its labels.
+    void count_down(float dt);
 
   protected:
     void awake() override;
@@ -69,7 +69,6 @@ class UiManager : public Component {
     void tell_result();
     // The run's clock: this scene's time goes into the stored total when the scene is left.
     void bank_played_time(bool run_over);
-    void count_down(float dt, float left);
     float ts = 1.0f;
     bool m_counted_by_game = false;
     // A scene change is on its way: the level-flow buttons have done their work.
