@@ -65,7 +65,7 @@ void wait_until(Clock::time_point due) {
 #endif
 
 bool software_renderer(const std::string& name) {
-    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SWR", "lavapipe"}) {
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SWR", "lavapipe", "SwiftShader"}) {
         if (name.find(soft) != std::string::npos) {
             return true;
         }

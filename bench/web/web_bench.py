@@ -36,6 +36,24 @@ FRAME_HOOK = """
 })();
 """
 
+# Counts the WebGL calls of every frame by name, for --gl-calls: each call is a trip through the
+# browser's command buffer, the cost that matters in a software-rendered page.
+GL_COUNT_HOOK = """
+(() => {
+  window.__ppGl = {};
+  const proto = WebGL2RenderingContext.prototype;
+  for (const name of Object.getOwnPropertyNames(proto)) {
+    const d = Object.getOwnPropertyDescriptor(proto, name);
+    if (!d || typeof d.value !== 'function' || name === 'constructor') continue;
+    const f = d.value;
+    proto[name] = function (...args) {
+      window.__ppGl[name] = (window.__ppGl[name] || 0) + 1;
+      return f.apply(this, args);
+    };
+  }
+})();
+"""
+
 
 def percentile(values, p):
     if not values:
@@ -103,19 +121,30 @@ def desktop_run(binary, cores, scene, seconds):
     return intervals, first, peak
 
 
-def browser_run(server, cores, scene, seconds):
+def browser_run(server, cores, scene, seconds, gl_calls=False):
     """Frame intervals in headless Chromium, navigation to the first game frame, and the wasm
-    memory's size at the end (it only grows: the heap's high-water mark)."""
+    memory's size at the end (it only grows: the heap's high-water mark). With gl_calls, the
+    WebGL calls a frame makes by name instead of the frame times (the counting slows them)."""
     browser = cdp.Browser(extra_args=(), wrapper=pin(cores))
     try:
         page = browser.new_page(540, 960, 1.0)
         page.send("Page.addScriptToEvaluateOnNewDocument", {"source": FRAME_HOOK})
+        if gl_calls:
+            page.send("Page.addScriptToEvaluateOnNewDocument", {"source": GL_COUNT_HOOK})
         t0 = time.monotonic()
         page.navigate(server.url(f"index.html?scene={scene}&seed=7"))
         page.wait_for(lambda: page.evaluate("typeof HEAP8 !== 'undefined' && window.__ppFrames.length > 0 &&"
                                             " document.getElementById('cover').classList.contains('hidden')"),
                       60, "the first frame")
         first = page.evaluate("window.__ppFrames[0][1] / 1000")
+        if gl_calls:
+            time.sleep(2.0)  # past the loading
+            before = page.evaluate("[window.__ppFrames.length, window.__ppGl]")
+            time.sleep(seconds)
+            after = page.evaluate("[window.__ppFrames.length, window.__ppGl]")
+            page.close()
+            n = max(1, after[0] - before[0])
+            return {k: (v - before[1].get(k, 0)) / n for k, v in after[1].items() if v > before[1].get(k, 0)}
         time.sleep(seconds)
         frames = page.evaluate("window.__ppFrames")
         heap = page.evaluate("HEAP8.buffer.byteLength")
@@ -136,7 +165,22 @@ def main():
                     help="the two cores to pin both builds to, A,B (default: the idlest two; '' for none)")
     ap.add_argument("--seconds", type=float, default=10.0)
     ap.add_argument("--scenes", default="boot,redlight,guard_day3")
+    ap.add_argument("--gl-calls", action="store_true",
+                    help="print the WebGL calls a frame makes in each scene, by name, instead of timing it")
     a = ap.parse_args()
+
+    if a.gl_calls:
+        server = cdp.SiteServer(a.site)
+        try:
+            for scene in a.scenes.split(","):
+                calls = browser_run(server, a.cores if a.cores != "idlest" else "", scene, a.seconds, True)
+                total = sum(calls.values())
+                print(f"{scene}: {total:.0f} WebGL calls a frame")
+                for name, n in sorted(calls.items(), key=lambda kv: -kv[1]):
+                    print(f"  {name:<28} {n:8.1f}")
+        finally:
+            server.close()
+        return
 
     if a.cores == "idlest":
         a.cores = idlest_cores()
