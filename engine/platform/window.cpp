@@ -96,8 +96,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
         {
             const ext = GLctx && GLctx.getExtension('WEBGL_debug_renderer_info');
             const name = ext ? GLctx.getParameter(ext.UNMASKED_RENDERER_WEBGL) : null;
-            if (typeof name == = 'string')
-                stringToUTF8(name, $0, $1);
+            if (name) {
+                stringToUTF8(String(name), $0, $1);
+            }
         },
         unmasked, static_cast<int>(sizeof(unmasked)));
     if (unmasked[0] != '\0') {
