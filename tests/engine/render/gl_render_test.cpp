@@ -212,6 +212,32 @@ TEST_F(GlSceneTest, ACrowdWhoseBonesFillSeveralRowsDrawsEveryBodyInItsPlace) {
         missing += p[0] + p[1] + p[2] < 30 ? 1 : 0;
     }
     EXPECT_EQ(missing, 0) << "of " << places.size() << " bodies";
+    // And nothing of a body strays from its place: bones read from the wrong texels throw
+    // limbs across the picture while the head may still sit where it should.
+    std::vector<Vec2> on_screen;
+    for (const Vec3& at : places) {
+        const Vec3 px = Camera::main(*engine)->world_to_screen_point(at);
+        on_screen.emplace_back(px.x, static_cast<float>(k_height - 1) - px.y);
+    }
+    const float reach = 0.5f * glm::distance(on_screen[0], on_screen[1]);
+    int lit = 0;
+    int stray = 0;
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const std::uint8_t* p = img.at(x, y);
+            if (p[0] + p[1] + p[2] < 30) {
+                continue;
+            }
+            ++lit;
+            bool near = false;
+            for (const Vec2& c : on_screen) {
+                near = near || glm::distance(c, Vec2(static_cast<float>(x), static_cast<float>(y))) < reach;
+            }
+            stray += near ? 0 : 1;
+        }
+    }
+    EXPECT_GT(lit, 64 * 20);
+    EXPECT_LT(stray, lit / 100) << "of " << lit << " lit pixels lie away from every body";
     EXPECT_GT(engine->system<RenderSystem>().last_stats().triangles, 64u * 100u);
 }
 
