@@ -93,7 +93,7 @@ def gl_summary(gl):
             n = sum(calls.get(k, 0) for k in names)
         out.append(f"{kind} {n / frames:.1f}")
     out.append(f"all {sum(calls.values()) / frames:.1f}")
-    top = sorted(calls.items(), key=lambda kv: -kv[1])[:16]
+    top = sorted(calls.items(), key=lambda kv: -kv[1])[:40]
     return ", ".join(out) + "\n    " + ", ".join(f"{k} {v / frames:.1f}" for k, v in top)
 
 

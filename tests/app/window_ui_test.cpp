@@ -18,6 +18,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/render/ui/ui_renderer.h"
+#include "engine/render/ui/ui_solid_region.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -673,6 +674,42 @@ TEST_F(WorldScaleTest, UnderAnOpaqueRingOnlyItsHoleShowsTheWorldAsBefore) {
     EXPECT_FALSE(ui.world_window().has_value());
     EXPECT_GT(at(dimmed, 20, 20).r + at(dimmed, 270, 900).r + at(dimmed, 270, 480).r, 0)
         << "the box shows through the dim ring";
+}
+
+// A square-cornered panel on whole pixels over the whole screen hides the world, and its colour
+// reaches every edge pixel exactly; with rounded corners or off the pixel grid the world is drawn.
+TEST_F(WorldScaleTest, AnOpaquePanelOverTheWholeScreenHidesTheWorldToItsEdges) {
+    engine->begin_batch();
+    GameObject& c = engine->create_object("cover_canvas");
+    c.add_component<Canvas>();
+    Image& cover = image(c, "cover", Vec2{0.0f}, Vec2{1.0f}, Vec2{0.0f}, Color{0.2f, 0.6f, 0.4f, 1});
+    cover.raycast_target = false;
+    engine->end_batch();
+    engine->frame(1.0 / 60.0);
+    auto& ui = engine->system<UiRenderer>();
+    const Picture covered = draw("cover_full");
+    ASSERT_TRUE(ui.world_window().has_value());
+    EXPECT_FALSE(UiSolidRegion::some(*ui.world_window())) << "nothing of the world shows";
+    int off = 0;
+    for (int y = 0; y < covered.height; ++y) {
+        for (int x = 0; x < covered.width; ++x) {
+            off += !near(at(covered, x, y), {51, 153, 102}, 1);
+        }
+    }
+    EXPECT_EQ(off, 0) << "every pixel, the edges' too, is the panel's";
+
+    cover.corner_radius = 10.0f;
+    engine->frame(1.0 / 60.0);
+    const Picture rounded = draw("cover_rounded");
+    EXPECT_FALSE(ui.world_window().has_value());
+    EXPECT_FALSE(near(at(rounded, 0, 0), {51, 153, 102}, 30)) << "the world shows in the rounded corner";
+    EXPECT_TRUE(near(at(rounded, 270, 480), {51, 153, 102}, 1));
+
+    cover.corner_radius = 0.0f;
+    cover.game_object().get_component<RectTransform>()->size_delta = Vec2{-1.0f, 0.0f};
+    engine->frame(1.0 / 60.0);
+    draw("cover_off_grid");
+    EXPECT_FALSE(ui.world_window().has_value()) << "half a pixel short of each side";
 }
 
 TEST_F(WorldScaleTest, BackAtTheFullSizeThePictureIsAsBefore) {

@@ -252,6 +252,12 @@ void UiRenderer::add_quad(const UiRect& r, const Color& c, float shape, float ra
     constexpr float k_min_solid_area = 64.0f * 64.0f;
     if (plain) {
         UiSolidRegion solid = ui_solid_region(r, shape == k_shape_ellipse, radius, outline);
+        // A square-cornered box on whole pixels covers every pixel centre in it fully, to its
+        // edges: no rim of shape sums, and a full-screen one hides the world.
+        if (shape == k_shape_rect && radius <= 0.0f && outline <= 0.0f && r.min == glm::floor(r.min) &&
+            r.max == glm::floor(r.max)) {
+            solid = UiSolidRegion{r, UiRect{}, UiRect{}};
+        }
         const auto area = [](const UiRect& a) {
             return UiSolidRegion::some(a) ? a.size().x * a.size().y : 0.0f;
         };
