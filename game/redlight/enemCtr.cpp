@@ -41,7 +41,8 @@ void enemCtr::update() {
         return;
     }
     UiManager* ui = find_object_of_type<UiManager>();
-    const float dt = Time::delta_time();
+    // The first green phase runs from the start tap.
+    const float dt = Time::delta_time() + std::exchange(head_start, 0.0f);
 
     // Green start.
     if (!firsttime) {

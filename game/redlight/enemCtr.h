@@ -22,6 +22,8 @@ class enemCtr : public Component {
     // Seconds from the first sign of red (the song stops, the doll starts to turn) in which a
     // player still moving can stop in time: nobody reacts in no time.
     float reaction_time = 0.25f;
+    // How long before the end of the frame that started the run the start tap was made.
+    float head_start = 0.0f;
 
     // Red light, and past the moment a player could have reacted to it.
     bool sees_movement() const;

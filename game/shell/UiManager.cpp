@@ -2,11 +2,13 @@
 
 #include "game/kickfight/lvl2playerctr.h"
 #include "game/redlight/PlayerController.h"
+#include "game/redlight/enemCtr.h"
 
 #include <cmath>
 #include <string>
 
 #include "engine/storage/settings.h"
+#include "engine/ui/ui_system.h"
 #include "game/ads/Admob.h"
 #include "game/shell/SoundManager.h"
 #include "game/shell/gamemanager.h"
@@ -131,9 +133,21 @@ void UiManager::count_down(float dt) {
     }
 }
 
+namespace {
+// How long ago the tap a button is handling was made: the level starts then, not at the end of
+// the frame that saw it.
+float tap_age() {
+    const UiSystem* ui = Engine::current().find_system<UiSystem>();
+    return ui ? ui->event_age() : 0.0f;
+}
+}  // namespace
+
 void UiManager::show_gameplay() {
     set_active(startpanel, false);
     set_active(gameplaypanel, true);
+    if (!startcount && !m_counted_by_game) {
+        count_down(tap_age());
+    }
     startcount = true;
 }
 
@@ -147,6 +161,9 @@ void UiManager::Okay() {
     // A level bound to this button holds the runner.
     if (PlayerController* runner = find_object_of_type<PlayerController>()) {
         runner->GmRun = true;
+    }
+    if (enemCtr* doll = find_object_of_type<enemCtr>()) {
+        doll->head_start = tap_age();
     }
     show_gameplay();
 }

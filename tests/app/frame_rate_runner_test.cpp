@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/tugofwar/rhythm_player.h"
+#include "support/dump_json.h"
 #include "support/glass_preview.h"
 #include "support/run_game.h"
 
@@ -160,6 +161,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) {
         return std::string(std::get<0>(p.param).name) + "At" + std::to_string(std::get<1>(p.param)) + "fps";
     });
+
+// --- a start tap between frames starts the level's clock at the tap ------------------------------
+
+// A level's clock after a start tap at `tap`: what it reads `seconds` into the run, as the
+// seconds it has run, from the run's dump.
+struct StartTap {
+    const char* name;
+    int scene;
+    int level;
+    std::string (*script)(double tap);
+    double (*clock)(const nlohmann::json& dump);
+};
+
+// Red light: the gauge fills over the first green phase, 5 s long.
+double red_light_green(const nlohmann::json& dump) {
+    const nlohmann::json* gauge = testing::dump_find(dump, "red", "fill");
+    return gauge ? (*gauge)["fill"].get<double>() * 5.0 : -1.0;
+}
+
+const StartTap k_start_taps[] = {
+    {"RedLight", 1, 0, [](double tap) { return at(tap, "press Okay"); }, red_light_green},
+};
+
+void PrintTo(const StartTap& level, std::ostream* os) {
+    *os << level.name;
+}
+
+class StartTaps : public ::testing::TestWithParam<std::tuple<StartTap, int>> {};
+
+// A tap off every rate's frame grid starts the clock at the tap, not at the end of the frame that
+// saw it: at 5 frames a second that is up to 0.2 s early.
+TEST_P(StartTaps, TheLevelsClockRunsFromTheTap) {
+    const auto& [level, fps] = GetParam();
+    constexpr double k_tap = 0.51;
+    constexpr double k_end = 3.0;  // on every rate's grid
+    TempDir data;
+    const GameRun r = testing::play_scene(data, level.scene, 1, k_end, level.script(k_tap),
+                                          {"--fps", std::to_string(fps), "--set", "firsttime=0", "--set",
+                                           "level=" + std::to_string(level.level), "--dump"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NEAR(level.clock(testing::dump_of(r.out)), k_end - k_tap, 2e-3) << "at " << fps << " fps";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, StartTaps,
+                         ::testing::Combine(::testing::ValuesIn(k_start_taps),
+                                            ::testing::Values(5, 30, 60, 120, 240)),
+                         [](const auto& p) {
+                             return std::string(std::get<0>(p.param).name) + "At" +
+                                    std::to_string(std::get<1>(p.param)) + "fps";
+                         });
 
 }  // namespace
 }  // namespace pp
