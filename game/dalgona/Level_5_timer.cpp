@@ -1,6 +1,7 @@
 #include "game/dalgona/Level_5_timer.h"
 
 #include "engine/core/number_text.h"
+#include "engine/ui/ui_system.h"
 #include "game/dalgona/Level_5_cam.h"
 #include "game/dalgona/Level_5_controller.h"
 #include "game/dalgona/set_shown.h"
@@ -27,6 +28,8 @@ void Level_5_timer::show_count() {
 
 void Level_5_timer::btn_start_game() {
     active = true;
+    // The count runs from the tap, not from the end of the frame that saw it.
+    timer += game_object().engine().system<UiSystem>().event_age();
     set_shown(btn_start, false);
     set_shown(guide, false);
     if (Level_5_controller* controller = control_script.get()) {

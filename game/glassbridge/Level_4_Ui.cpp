@@ -1,5 +1,6 @@
 #include "game/glassbridge/Level_4_Ui.h"
 
+#include "engine/ui/ui_system.h"
 #include "game/glassbridge/Level_4_Controller.h"
 #include "game/glassbridge/Level_4_Timer.h"
 
@@ -22,6 +23,8 @@ void Level_4_Ui::btn_start() {
     }
     if (Level_4_Timer* countdown = timer_script.get()) {
         countdown->active = true;
+        // The count runs from the tap, not from the end of the frame that saw it.
+        countdown->timer += game_object().engine().system<UiSystem>().event_age();
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <future>
@@ -164,13 +165,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- a start tap between frames starts the level's clock at the tap ------------------------------
 
-// A level's clock after a start tap at `tap`: what it reads `seconds` into the run, as the
-// seconds it has run, from the run's dump.
+// A level's clock after a start tap at `tap`, read from the run's dump at `end`: the seconds it has
+// counted, whole seconds only for a clock that shows a count.
 struct StartTap {
     const char* name;
     int scene;
     int level;
     std::string (*script)(double tap);
+    double tap;
+    double end;  // on every rate's grid
+    bool whole;
     double (*clock)(const nlohmann::json& dump);
 };
 
@@ -180,8 +184,21 @@ double red_light_green(const nlohmann::json& dump) {
     return gauge ? (*gauge)["fill"].get<double>() * 5.0 : -1.0;
 }
 
+// A countdown from `from` shown on `label`: the counts it has taken.
+template <int from>
+double counted(const nlohmann::json& dump, const char* label) {
+    const std::string shown = testing::dump_text(dump, label);
+    return shown.empty() ? -1.0 : from - std::stod(shown);
+}
+
+// The tap falls 0.09 s before a whole second of the end, so a clock started at the next frame's
+// end instead is a count short at 5 frames a second.
 const StartTap k_start_taps[] = {
-    {"RedLight", 1, 0, [](double tap) { return at(tap, "press Okay"); }, red_light_green},
+    {"RedLight", 1, 0, [](double tap) { return at(tap, "press Okay"); }, 0.51, 3.0, false, red_light_green},
+    {"GlassBridge", 4, 3, [](double tap) { return at(tap, "press btn_start"); }, 7.31, 10.4, true,
+     [](const nlohmann::json& d) { return counted<30>(d, "timershow"); }},
+    {"Dalgona", 5, 4, [](double tap) { return at(0.5, "tap 0.31 0.54") + at(tap, "press btn_start_game"); },
+     2.51, 5.6, true, [](const nlohmann::json& d) { return counted<40>(d, "text_timer"); }},
 };
 
 void PrintTo(const StartTap& level, std::ostream* os) {
@@ -194,14 +211,14 @@ class StartTaps : public ::testing::TestWithParam<std::tuple<StartTap, int>> {};
 // saw it: at 5 frames a second that is up to 0.2 s early.
 TEST_P(StartTaps, TheLevelsClockRunsFromTheTap) {
     const auto& [level, fps] = GetParam();
-    constexpr double k_tap = 0.51;
-    constexpr double k_end = 3.0;  // on every rate's grid
     TempDir data;
-    const GameRun r = testing::play_scene(data, level.scene, 1, k_end, level.script(k_tap),
+    const GameRun r = testing::play_scene(data, level.scene, 1, level.end, level.script(level.tap),
                                           {"--fps", std::to_string(fps), "--set", "firsttime=0", "--set",
                                            "level=" + std::to_string(level.level), "--dump"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NEAR(level.clock(testing::dump_of(r.out)), k_end - k_tap, 2e-3) << "at " << fps << " fps";
+    const double since = level.end - level.tap;
+    EXPECT_NEAR(level.clock(testing::dump_of(r.out)), level.whole ? std::floor(since) : since, 2e-3)
+        << "at " << fps << " fps";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, StartTaps,
