@@ -37,6 +37,18 @@ class FirstFrame(common.BrowserTest):
         self.assertGreater(picture.distinct_colours(pictures[1], 2), 12, "a blank canvas")
         self.assertLess(picture.layout_difference(pictures[0], pictures[1]), 0.05)
 
+    def test_the_page_has_the_games_icon(self):
+        self.open_game("seed=7")
+        time.sleep(1.0)
+        icon = self.page.evaluate("(async () => { const link = document.querySelector('link[rel=icon]');"
+                                  " const r = await fetch(link.href); return [r.status, (await r.text()).includes('<svg')]; })()",
+                                  await_promise=True)
+        self.assertEqual(icon, [200, True])
+        asked = self.page.evaluate("performance.getEntriesByType('resource').map(e => e.name)"
+                                   ".filter(n => n.endsWith('/favicon.ico'))")
+        self.assertEqual(asked, [])
+        self.assert_no_errors()
+
     def test_the_page_does_not_scroll_or_zoom(self):
         self.open_game("seed=7")
         scroll = self.page.evaluate(
