@@ -71,12 +71,13 @@ class BrowserTest(unittest.TestCase):
     """A served site (scripts beside it under t/) and one headless Chromium per class."""
 
     viewport = (540, 960, 1.0)
+    browser_options = {}
 
     @classmethod
     def setUpClass(cls):
         cls.server = cdp.SiteServer(SITE, {"/t/": SCRIPTS})
         try:
-            cls.browser = cdp.Browser()
+            cls.browser = cdp.Browser(**cls.browser_options)
         except Exception:
             cls.server.close()
             raise
