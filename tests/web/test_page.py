@@ -85,5 +85,17 @@ class BadAddress(common.BrowserTest):
                 self.assertFalse([t for t in self.page.lines() if "# scene" in t], "a scene started anyway")
 
 
+class NoWebGL2(common.BrowserTest):
+    browser_options = {"extra_args": ("--disable-webgl2",)}
+
+    def test_a_browser_without_webgl2_gets_one_plain_sentence(self):
+        self.page.navigate(self.server.url("index.html?trace=1&seed=7"))
+        sentence = "This browser cannot run Playground Peril: it needs WebAssembly and WebGL 2."
+        self.page.wait_for(lambda: self.page.evaluate("document.getElementById('status').textContent") == sentence,
+                           60, "the sentence")
+        self.assertTrue(self.page.evaluate("!document.getElementById('cover').classList.contains('hidden')"))
+        self.assertFalse([t for t in self.page.lines() if "# scene" in t], "a scene started anyway")
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
