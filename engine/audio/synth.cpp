@@ -85,6 +85,19 @@ ClipPtr render(std::string name, float length, const std::vector<Note>& notes, u
     return clip;
 }
 
+namespace {
+
+// A clip whose name and length are known, its samples still to be mixed.
+std::shared_ptr<AudioClip> waiting_clip(const ClipRecipe& r) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = r.name;
+    clip->sample_rate = k_rate;
+    clip->pending_count = sample_total(r.length);
+    return clip;
+}
+
+}  // namespace
+
 #ifdef __EMSCRIPTEN__
 namespace {
 
@@ -100,10 +113,7 @@ std::vector<std::weak_ptr<const AudioClip>>& unmixed() {
 std::vector<ClipPtr> render_in_background(std::vector<ClipRecipe> recipes) {
     std::vector<ClipPtr> clips;
     for (ClipRecipe& r : recipes) {
-        auto clip = std::make_shared<AudioClip>();
-        clip->name = r.name;
-        clip->sample_rate = k_rate;
-        clip->pending_count = sample_total(r.length);
+        auto clip = waiting_clip(r);
         // The clip owns its pending mix, so the mix may point back at it.
         clip->pending = std::async(std::launch::deferred, [c = clip.get(), recipe = std::move(r)] {
                             mix(*c, recipe.length, recipe.notes, recipe.noise_seed);
@@ -136,10 +146,7 @@ std::vector<ClipPtr> render_in_background(std::vector<ClipRecipe> recipes) {
     auto jobs = std::make_shared<std::vector<Job>>();
     std::vector<ClipPtr> clips;
     for (ClipRecipe& r : recipes) {
-        auto clip = std::make_shared<AudioClip>();
-        clip->name = r.name;
-        clip->sample_rate = k_rate;
-        clip->pending_count = sample_total(r.length);
+        auto clip = waiting_clip(r);
         Job job{clip, std::move(r), {}};
         clip->pending = job.done.get_future().share();
         clips.push_back(clip);
