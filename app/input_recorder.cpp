@@ -31,7 +31,7 @@ std::string number(double v) {
 InputRecorder::InputRecorder(Engine& engine, std::uint64_t seed, int scene) : m_engine(engine) {
     m_text = "# a recorded session: replay with --headless --input FILE\n0 seed " + std::to_string(seed) +
              "\n0 scene " + std::to_string(scene) + "\n0 debug-keys " + (engine.debug_keys() ? "1" : "0") +
-             "\n";
+             "\n0 event-times 1\n";
     // The store as the session found it: progress and settings steer the run as much as input.
     const SettingsStore& store = m_engine.settings();
     for (const auto& [key, value] : store.entries()) {
@@ -63,19 +63,22 @@ double InputRecorder::fraction(float pixels, float screen) {
 
 void InputRecorder::before_frame(double dt) {
     const double start = m_engine.unscaled_time();
-    const std::string at = number(start + dt) + " ";
-    m_text += number(start) + " frame " + number(dt) + "\n";
+    // What holds from the frame's start is stamped with it, so that it comes before the input.
+    const std::string from_start = number(start) + " ";
+    m_text += from_start + "frame " + number(dt) + "\n";
     const Vec2 screen = m_engine.screen_size();
     if (screen != m_screen) {
         m_screen = screen;
-        m_text += at + "screen " + number(screen.x) + " " + number(screen.y) + "\n";
+        m_text += from_start + "screen " + number(screen.x) + " " + number(screen.y) + "\n";
     }
     std::size_t from = 0;
     for (std::size_t nl; (nl = m_pending.find('\n', from)) != std::string::npos; from = nl + 1) {
-        m_text += at + m_pending.substr(from, nl + 1 - from);
+        m_text += from_start + m_pending.substr(from, nl + 1 - from);
     }
     m_pending.clear();
     for (const InputEvent& e : m_engine.input().queued()) {
+        // When it happened within the frame; the frame's start for an event without a time.
+        const std::string at = number(std::clamp(e.time.value_or(start), start, start + dt)) + " ";
         const std::string xy =
             number(fraction(e.position.x, screen.x)) + " " + number(fraction(e.position.y, screen.y));
         const std::string finger = e.pointer >= 0 ? " " + std::to_string(e.pointer) + "\n" : "\n";

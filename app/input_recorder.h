@@ -10,8 +10,8 @@
 namespace pp {
 
 // Writes what a window session's player did as an input script that the headless runner replays
-// to the same trace: the seed first, then per frame its length and the input it took, stamped
-// with the time the frame reaches (see input_script.h for the two extra actions).
+// to the same trace: the seed first, then per frame its length and the input it took, each event
+// stamped with when it happened within the frame (see input_script.h for the extra actions).
 class InputRecorder {
   public:
     // What the session starts from goes first: the seed, the scene and the stored settings.

@@ -197,6 +197,11 @@ bool parse_script_lines(std::string_view text, const std::string& label, std::st
             }
             e.kind = ScriptEvent::Kind::DebugKeys;
             e.number = w[2] == "1" ? 1 : 0;
+        } else if (action == "event-times") {
+            if (!need(1) || w[2] != "1") {
+                return fail("\"event-times\" needs 1");
+            }
+            e.kind = ScriptEvent::Kind::EventTimes;
         } else if (action == "store-int") {
             if (!need(2) || !to_int(w[3], e.number)) {
                 return fail("\"store-int\" needs KEY and a 32-bit whole number");
@@ -313,6 +318,9 @@ void ScriptPlayer::take(ScriptEvent&& e) {
         case ScriptEvent::Kind::DebugKeys:
             m_debug_keys = e.number != 0;
             break;
+        case ScriptEvent::Kind::EventTimes:
+            m_event_times = true;
+            break;
         case ScriptEvent::Kind::StoreInt:
         case ScriptEvent::Kind::StoreText:
             m_store.push_back(std::move(e));
@@ -387,6 +395,9 @@ bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& erro
         const PlayEvent& e = m_events[m_next++];
         const Vec2 screen = engine.screen_size();
         InputEvent ie;
+        if (event_times()) {
+            ie.time = e.time;
+        }
         ie.pointer = e.pointer;
         ie.position = Vec2{static_cast<float>(e.x * static_cast<double>(screen.x)),
                            static_cast<float>(e.y * static_cast<double>(screen.y))};
@@ -406,7 +417,9 @@ bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& erro
             case ScriptEvent::Kind::Tap:
                 ie.kind = InputEvent::Kind::PointerDown;
                 input.push(ie);
+                // The lift comes at the start of the next frame.
                 ie.kind = InputEvent::Kind::PointerUp;
+                ie.time.reset();
                 m_pending.push_back(ie);
                 break;
             case ScriptEvent::Kind::Key:
@@ -427,6 +440,7 @@ bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& erro
                 ie.position = input.mouse_position();
                 input.push(ie);
                 ie.down = false;
+                ie.time.reset();
                 m_pending.push_back(ie);
                 break;
             case ScriptEvent::Kind::Button:
@@ -451,10 +465,11 @@ bool ScriptPlayer::feed(Engine& engine, double frame_end_time, std::string& erro
             case ScriptEvent::Kind::StoreText:
             case ScriptEvent::Kind::Scene:
             case ScriptEvent::Kind::DebugKeys:
+            case ScriptEvent::Kind::EventTimes:
                 break;
             case ScriptEvent::Kind::Press: {
                 std::string why;
-                if (!engine.system<UiSystem>().press(m_names[e.name], why)) {
+                if (!engine.system<UiSystem>().press(m_names[e.name], why, ie.time)) {
                     error = escape_text(m_label, 200) + ":" + std::to_string(e.line) + ": " + why;
                     return false;
                 }

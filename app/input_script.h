@@ -15,7 +15,9 @@ namespace pp {
 
 // One line of an input script: `TIME ACTION ARGS`, time in simulated seconds. A recorded session
 // (--record) uses a few more so that it replays exactly: `seed K` (the run's seed), `scene N` (the
-// scene it started in), `debug-keys 0|1` (whether the debug keys were on), `frame DT` (the
+// scene it started in), `debug-keys 0|1` (whether the debug keys were on), `event-times 1` (the
+// events' own times follow; in a recording without it each event happened at the start of its
+// frame), `frame DT` (the
 // next frame lasts DT seconds; a script with frame lines runs those frames in order instead of the
 // fixed frame time, each with the input written after its line), `screen W H` (the screen's size
 // in pixels from then on), `button B down|up` (the secondary or middle mouse button), a finger
@@ -40,7 +42,8 @@ struct ScriptEvent {
         StoreInt,
         StoreText,
         Scene,
-        DebugKeys
+        DebugKeys,
+        EventTimes
     };
     double time = 0.0;
     int line = 0;
@@ -81,6 +84,9 @@ class ScriptPlayer {
     // The scene a recording started in, and whether its debug keys were on.
     std::optional<int> scene() const { return m_scene; }
     std::optional<bool> debug_keys() const { return m_debug_keys; }
+    // Whether an event's line time is when it happened: always in a written script, in a
+    // recording only when it says so.
+    bool event_times() const { return m_frames.empty() || m_event_times; }
     // The stored settings a recording started with: the replay starts from these alone.
     bool has_store() const { return !m_store.empty(); }
     const std::vector<ScriptEvent>& store() const { return m_store; }
@@ -125,6 +131,7 @@ class ScriptPlayer {
     std::vector<ScriptEvent> m_store;
     std::optional<int> m_scene;
     std::optional<bool> m_debug_keys;
+    bool m_event_times = false;
     std::vector<std::uint32_t> m_event_frame;  // with frame lines: the frame each event belongs to
     std::size_t m_frames_fed = 0;
     std::size_t m_next = 0;

@@ -5,6 +5,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -140,6 +141,14 @@ void WindowSession::attach(Engine& engine) {
     install_sdl_haptics();
 }
 
+double event_time(double start, double length, std::uint32_t now_ms, std::uint32_t stamp_ms) {
+    // In unsigned arithmetic, so that the tick counter's wrap costs nothing; a stamp after `now`
+    // (the event came while the frame was being set up) is the frame's end.
+    const std::uint32_t before = now_ms - stamp_ms;
+    const double ago = before > 0x80000000u ? 0.0 : static_cast<double>(before) / 1000.0;
+    return start + std::max(0.0, length - ago);
+}
+
 std::string format_frame_records(const std::vector<FrameRecord>& records) {
     std::string out = "interval_ms update_ms draw_ms finish_ms wait_ms swap_ms world_scale\n";
     char line[160];
@@ -245,6 +254,11 @@ std::optional<int> WindowSession::Loop::step() {
         }
     }
 #endif
+    // The coming frame spans the game time from now to now + dt and stands for the wall time
+    // since the last one: an event is placed in it by how long before this call it arrived.
+    const double frame_start = engine.unscaled_time();
+    const double coming = fixed_steps ? fixed_dt : std::min(seconds_since(last, top), k_max_frame);
+    const Uint32 ticks = SDL_GetTicks();
     SDL_Event ev;
     [[maybe_unused]] bool pause_moment = false;
     while (s.m_window->poll(ev)) {
@@ -256,7 +270,9 @@ std::optional<int> WindowSession::Loop::step() {
         if (screenshot) {
             continue;  // a picture depends on the script alone, not on the desktop
         }
+        const double at = event_time(frame_start, coming, ticks, ev.common.timestamp);
         for (InputEvent& e : events) {
+            e.time = at;
             engine.input().push(std::move(e));
         }
         if ((action == PlatformAction::Pause || action == PlatformAction::Resume) &&
@@ -280,10 +296,7 @@ std::optional<int> WindowSession::Loop::step() {
         return std::nullopt;
     }
 
-    double dt = fixed_dt;
-    if (!fixed_steps) {
-        dt = std::min(std::chrono::duration<double>(top - last).count(), k_max_frame);
-    }
+    double dt = coming;
 #ifdef __EMSCRIPTEN__
     // A browser runs no frames behind a hidden tab, so its pause and resume arrive together when
     // the tab is back: the time away is not game time.

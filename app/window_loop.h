@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,11 @@ struct FrameRecord {
 // The frame records as text: a header line, then one line per frame, the interval from the
 // previous frame's swap first.
 std::string format_frame_records(const std::vector<FrameRecord>& records);
+
+// When, on the engine's unscaled clock, an event stamped `stamp_ms` (SDL's tick count) happened
+// in a frame of `length` seconds from `start` that is stepped at tick `now_ms`: as long before
+// the frame's end as it came before now, and never before the frame's start.
+double event_time(double start, double length, std::uint32_t now_ms, std::uint32_t stamp_ms);
 
 // The game in an SDL window. Open it before the engine is made, so the GL context outlives the
 // GL objects of the engine's systems; attach it before the first scene loads, so every audio

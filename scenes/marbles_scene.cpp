@@ -13,6 +13,7 @@
 #include "engine/render/lighting.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/signal_palette.h"
+#include "engine/ui/ui_system.h"
 #include "game/marbles/MarbleClack.h"
 #include "game/marbles/ThrowKey.h"
 #include "game/marbles/barpwr.h"
@@ -222,7 +223,7 @@ void build_marbles_hud(Engine& e, lvl5marbleinstant& spawner) {
         "Throw",
         [ref] {
             if (barpwr* b = ref.get()) {
-                b->multicoins();
+                b->multicoins(b->game_object().engine().system<UiSystem>().event_age());
             }
         },
         Color{0.95f, 0.2f, 0.45f, 1.0f});

@@ -772,6 +772,7 @@ void Engine::frame(double dt) {
         dt = 0.0;
     }
     ++m_frame;
+    const double frame_start = m_unscaled_time;
     m_unscaled_delta = static_cast<float>(dt);
     m_unscaled_time += dt;
     m_log_time.store(m_unscaled_time, std::memory_order_relaxed);
@@ -783,14 +784,19 @@ void Engine::frame(double dt) {
     m_delta = static_cast<float>(dt * static_cast<double>(m_time_scale));
     m_time += static_cast<double>(m_delta);
 
-    m_input.begin_frame();
+    m_input.begin_frame(frame_start, dt, static_cast<double>(m_time_scale));
     run_pending_starts();
 
-    // Physics steps of 0.02 s, as many as the scaled frame time holds.
-    m_fixed_accumulator += static_cast<double>(m_delta);
+    // Physics steps of 0.02 s, as many as the scaled frame time holds. The sum is kept in double
+    // from the frame's own length, so the steps fall at the same instants at any frame rate.
+    const double scaled = dt * static_cast<double>(m_time_scale);
+    const double step = static_cast<double>(fixed_delta_time());
+    m_fixed_accumulator += scaled;
     const auto systems = sorted_systems();
-    while (m_fixed_accumulator + k_time_epsilon >= static_cast<double>(fixed_delta_time())) {
-        m_fixed_accumulator -= static_cast<double>(fixed_delta_time());
+    while (m_fixed_accumulator + k_time_epsilon >= step) {
+        // The events up to the end of this step's span reach it; later ones wait for the next.
+        m_input.advance_to(scaled - (m_fixed_accumulator - step));
+        m_fixed_accumulator -= step;
         m_in_fixed = true;
         m_input.set_in_fixed_step(true);
         run_pending_starts();
@@ -806,6 +812,7 @@ void Engine::frame(double dt) {
     if (m_fixed_accumulator < 0.0) {
         m_fixed_accumulator = 0.0;
     }
+    m_input.finish_frame_events();
 
     run_pending_starts();
     run_moment(m_update_list, &Component::m_no_update, &Component::update);
@@ -834,6 +841,7 @@ void Engine::frame(double dt) {
 void Engine::frozen_frame() {
     m_delta = 0.0f;
     m_input.begin_frame();
+    m_input.finish_frame_events();
     // What the menu was tapped with must not reach the game's next physics step.
     m_input.consume_fixed_edges();
     for (const auto held = sorted_systems(); EngineSystem * s : *held) {

@@ -1,6 +1,7 @@
 #include "engine/input/input.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace pp {
 
@@ -14,6 +15,7 @@ void Input::press(ButtonState& s, bool down) {
         s.down_fixed = true;
         ++s.downs_frame;
         ++s.downs_fixed;
+        s.press_offsets.push_back(static_cast<float>(m_applying_offset));
     } else {
         s.up_frame = true;
         s.up_fixed = true;
@@ -34,10 +36,15 @@ void Input::press_key(const std::string& name, bool down) {
     m_fixed_edges.push_back(name);
 }
 
-void Input::begin_frame() {
+void Input::begin_frame(double start, double length, double scale) {
+    m_frame_start = start;
+    m_frame_unscaled = length > 0.0 ? length : 0.0;
+    m_frame_scale = scale > 0.0 ? scale : 0.0;
+    m_frame_length = m_frame_unscaled * m_frame_scale;
     for (auto& b : m_mouse) {
         b.down_frame = b.up_frame = false;
         b.downs_frame = 0;
+        b.press_offsets.clear();
     }
     // Only keys that changed are walked: a key that is neither held nor latched is forgotten, so
     // the cost of a frame does not grow with every key name ever seen.
@@ -49,6 +56,7 @@ void Input::begin_frame() {
         ButtonState& k = it->second;
         k.down_frame = k.up_frame = false;
         k.downs_frame = 0;
+        k.press_offsets.clear();
         if (!k.held && !k.down_fixed && !k.up_fixed) {
             m_keys.erase(it);
         }
@@ -64,16 +72,46 @@ void Input::begin_frame() {
     }
     m_frame_pointer_events.clear();
     m_frame_start_mouse = m_mouse_position;
-    std::vector<InputEvent> queue;
-    queue.swap(m_queue);
-    for (const auto& e : queue) {
-        apply(e);
-    }
-    m_mouse_delta = m_mouse_position - m_frame_start_mouse;
+    // Events pushed while this frame runs belong to the next.
+    m_taken.clear();
+    m_taken.swap(m_queue);
+    m_taken_next = 0;
+    advance_to(0.0);
     if (m_reconcile) {
         m_reconcile = false;
         reconcile_hold();
     }
+}
+
+double Input::offset_of(const InputEvent& e) const {
+    if (!e.time) {
+        return 0.0;
+    }
+    const double into = std::clamp(*e.time - m_frame_start, 0.0, m_frame_unscaled);
+    return into * m_frame_scale;
+}
+
+void Input::advance_to(double offset) {
+    // In arrival order: an event stamped earlier than one before it waits for that one.
+    // Times that land on a step's end to within rounding belong to that step.
+    constexpr double k_same_instant = 1e-9;
+    while (m_taken_next < m_taken.size()) {
+        const InputEvent& e = m_taken[m_taken_next];
+        const double at = offset_of(e);
+        if (at > offset + k_same_instant) {
+            break;
+        }
+        ++m_taken_next;
+        m_applying_offset = at;
+        apply(e);
+    }
+    m_mouse_delta = m_mouse_position - m_frame_start_mouse;
+}
+
+void Input::finish_frame_events() {
+    advance_to(std::numeric_limits<double>::infinity());
+    m_taken.clear();
+    m_taken_next = 0;
 }
 
 void Input::hold() {
@@ -113,6 +151,7 @@ void Input::reconcile_hold() {
         if (s.held) {
             s.down_frame = s.down_fixed = true;
             s.downs_frame = s.downs_fixed = 1;
+            s.press_offsets.assign(1, 0.0f);
         } else {
             s.up_frame = s.up_fixed = true;
         }
@@ -297,6 +336,31 @@ int Input::mouse_button_presses(int button) const {
     }
     const auto& s = m_mouse[static_cast<std::size_t>(button)];
     return m_in_fixed ? s.downs_fixed : s.downs_frame;
+}
+
+std::vector<float> Input::ages(const ButtonState& s, double length) {
+    std::vector<float> out;
+    out.reserve(s.press_offsets.size());
+    for (const float at : s.press_offsets) {
+        out.push_back(std::max(0.0f, static_cast<float>(length) - at));
+    }
+    return out;
+}
+
+std::vector<float> Input::mouse_button_press_ages(int button) const {
+    if (m_blocked || button < 0 || button >= static_cast<int>(m_mouse.size())) {
+        return {};
+    }
+    return ages(m_mouse[static_cast<std::size_t>(button)], m_frame_length);
+}
+
+std::vector<float> Input::key_press_ages(std::string_view name) const {
+    const auto* s = m_blocked ? nullptr : key_state(name);
+    return s ? ages(*s, m_frame_length) : std::vector<float>{};
+}
+
+float Input::age_of(const InputEvent& e) const {
+    return static_cast<float>(m_frame_length - offset_of(e));
 }
 
 bool Input::mouse_button_up(int button) const {

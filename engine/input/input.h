@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,20 +33,32 @@ struct InputEvent {
     Vec2 position{0.0f};
     std::string key;   // Key: lower-case name ("a", "left", "space")
     Vec2 stick{0.0f};  // Stick
+    // When it happened, in unscaled seconds on the engine's clock (Engine::unscaled_time). An
+    // event without a time happened at the start of the frame that takes it.
+    std::optional<double> time;
 };
 
 // The input model: primary pointer (touch or left mouse button) pressed, held and released,
 // touches, the secondary button, keys, named axes and the on-screen joystick. Events are queued
-// and applied at the start of a frame. A press or release is also latched for physics steps until
-// one has seen it, so a frame with zero or two steps neither misses nor doubles a tap.
+// and applied in the frame that takes them when they happened: those of the frame's start first,
+// each later one before the physics step whose span holds its time, the rest before the frame's
+// own work. A press or release is also latched for physics steps until one has seen it, so a
+// frame with zero or two steps neither misses nor doubles a tap.
 class Input {
   public:
     // Queues an event for the next frame.
     void push(InputEvent e) { m_queue.push_back(std::move(e)); }
     // The events queued for the next frame, in arrival order (what a recording keeps).
     const std::vector<InputEvent>& queued() const { return m_queue; }
-    // Applies the queued events (called by the engine at the start of each frame).
-    void begin_frame();
+    // Starts a frame that spans `length` unscaled seconds from `start`, played at `scale`, and
+    // applies the queued events due at its start (those without a time among them). Without a
+    // span every queued event is applied at once.
+    void begin_frame(double start = 0.0, double length = 0.0, double scale = 1.0);
+    // Applies the queued events that happened up to `offset` scaled seconds into the frame (the
+    // engine calls it before each physics step with the step's end).
+    void advance_to(double offset);
+    // Applies the rest of the frame's events (called by the engine after the physics steps).
+    void finish_frame_events();
     // Called by the engine after each physics step: the step has seen the latched edges.
     void consume_fixed_edges();
     // Whether queries answer for a physics step (set by the engine).
@@ -58,6 +71,10 @@ class Input {
     // How many times the button went down this frame (or since the last physics step, in one):
     // quick taps inside one long frame each count.
     int mouse_button_presses(int button) const;
+    // How long before the end of this frame each of its presses happened, in scaled seconds,
+    // oldest first: a press judged against something that moves meanwhile is judged where that
+    // was then.
+    std::vector<float> mouse_button_press_ages(int button) const;
     Vec2 mouse_position() const { return m_mouse_position; }
     // Pointer movement of this frame in pixels (the "Mouse X"/"Mouse Y" axes scale it).
     Vec2 mouse_delta() const { return m_mouse_delta; }
@@ -70,6 +87,12 @@ class Input {
     bool key_down(std::string_view name) const;
     bool key_up(std::string_view name) const;
     int key_presses(std::string_view name) const;
+    std::vector<float> key_press_ages(std::string_view name) const;
+    // How long before the end of this frame an event of it happened, in scaled seconds (the
+    // whole frame for one without a time).
+    float age_of(const InputEvent& e) const;
+    // The scaled length of this frame.
+    float frame_length() const { return static_cast<float>(m_frame_length); }
 
     // "Horizontal" and "Vertical" (keys a/d, w/s and arrows, in [-1, 1]); "Mouse X" and "Mouse Y"
     // (pointer movement this frame × 0.1, as a look axis).
@@ -117,8 +140,11 @@ class Input {
         bool up_fixed = false;
         int downs_frame = 0;
         int downs_fixed = 0;
+        std::vector<float> press_offsets;  // this frame's presses, scaled seconds into it
     };
     void press(ButtonState& s, bool down);
+    double offset_of(const InputEvent& e) const;
+    static std::vector<float> ages(const ButtonState& s, double length);
     void press_key(const std::string& name, bool down);
     const ButtonState* key_state(std::string_view name) const;
     void apply(const InputEvent& e);
@@ -127,6 +153,14 @@ class Input {
     void reconcile_hold();
 
     std::vector<InputEvent> m_queue;
+    // The events this frame took, and the first of them not yet applied.
+    std::vector<InputEvent> m_taken;
+    std::size_t m_taken_next = 0;
+    double m_frame_start = 0.0;
+    double m_frame_unscaled = 0.0;
+    double m_frame_scale = 1.0;
+    double m_frame_length = 0.0;     // scaled
+    double m_applying_offset = 0.0;  // of the event being applied
     std::vector<InputEvent> m_frame_pointer_events;
     std::array<ButtonState, 3> m_mouse{};
     std::unordered_map<std::string, ButtonState> m_keys;

@@ -170,6 +170,7 @@ void UiSystem::frame_update(float /*dt*/) {
     // A copy: a click may load a scene or push more input.
     const std::vector<InputEvent> events = m_engine.input().frame_pointer_events();
     for (const InputEvent& e : events) {
+        m_event_age = m_engine.input().age_of(e);
         switch (e.kind) {
             case InputEvent::Kind::PointerDown:
                 pointer_down(e);
@@ -184,9 +185,10 @@ void UiSystem::frame_update(float /*dt*/) {
                 break;
         }
     }
+    m_event_age = 0.0f;
 }
 
-bool UiSystem::press(std::string_view name, std::string& error) {
+bool UiSystem::press(std::string_view name, std::string& error, std::optional<double> time) {
     const std::vector<UiElement> all = elements();
     const UiElement* found = nullptr;
     for (const UiElement& e : all) {
@@ -216,6 +218,7 @@ bool UiSystem::press(std::string_view name, std::string& error) {
     e.kind = InputEvent::Kind::PointerDown;
     e.pointer = -1;
     e.position = centre;
+    e.time = time;
     input.push(e);
     e.kind = InputEvent::Kind::PointerUp;
     input.push(e);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,8 +29,13 @@ class UiSystem : public EngineSystem {
 
     // Taps the centre of the active element with this name through the ordinary pointer path
     // (down and up in the coming frame), so whatever lies on top there takes the tap. False, with
-    // a reason, if no active element of a canvas has the name.
-    [[nodiscard]] bool press(std::string_view name, std::string& error);
+    // a reason, if no active element of a canvas has the name. A time (on the engine's unscaled
+    // clock) says when in that frame the tap happened.
+    [[nodiscard]] bool press(std::string_view name, std::string& error,
+                             std::optional<double> time = std::nullopt);
+    // How long before the end of the frame the pointer event being routed happened, in scaled
+    // seconds (0 when none is): a click judges what it aims at where that stood then.
+    float event_age() const { return m_event_age; }
 
     // Every active element of every active canvas, in drawing order.
     std::vector<UiElement> elements() const { return collect_ui_elements(m_engine); }
@@ -57,6 +63,7 @@ class UiSystem : public EngineSystem {
     Engine& m_engine;
     std::unordered_map<int, Ref<GameObject>> m_pressed;  // by pointer id
     std::vector<Canvas*> m_canvases;
+    float m_event_age = 0.0f;
 };
 
 }  // namespace pp

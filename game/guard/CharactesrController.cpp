@@ -36,12 +36,16 @@ void CharactesrController::stand() {
     }
 }
 
-void CharactesrController::update() {
+void CharactesrController::fixed_update() {
     const GameManager* gm = gameManager.get();
     if (!gm || !gm->GameStart) {
         return;
     }
-    const float dt = Time::delta_time();
+    float dt = Time::delta_time();
+    if (!m_started) {
+        m_started = true;
+        dt += gm->start_lead;
+    }
     Animator* a = animator.get();
     if (!Dead && !Finish) {
         if (gm->GreenLight) {
@@ -61,7 +65,14 @@ void CharactesrController::update() {
                 a->set_bool("Run", true);
             }
             transform().translate(Vec3{0.0f, 0.0f, speed * dt}, Space::Self);
-            start_coroutine(DelayToStop());
+            // One stop a loser: a new one each frame drew from the day's random stream once a
+            // frame and stopped the loser at the earliest of them, both hanging on the frame rate.
+            if (!stopping) {
+                stopping = true;
+                m_stop_left = Random::range(0.3f, 0.5f);
+            } else if ((m_stop_left -= dt) <= k_step_slack) {
+                DelayToStop();
+            }
         }
     }
     if (Finish && !Loser) {
@@ -74,8 +85,7 @@ void CharactesrController::update() {
     }
 }
 
-Routine CharactesrController::DelayToStop() {
-    co_await wait_seconds(Random::range(0.3f, 0.5f));
+void CharactesrController::DelayToStop() {
     if (LineRenderer* laser = Leaser.get()) {
         laser->set_position(0, transform().position() + Vec3{0.0f, 5.0f, 0.0f});
         if (const GameManager* gm = gameManager.get(); gm && gm->DollHead) {

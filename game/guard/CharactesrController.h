@@ -36,16 +36,23 @@ class CharactesrController : public Component {
 
   protected:
     void start() override;
-    void update() override;
+    // The racer's run, stop and walk keep to the physics steps, as the light does.
+    void fixed_update() override;
     void on_trigger_enter(Collider& other) override;
 
   private:
-    Routine DelayToStop();
+    // The loser's stop, once its run into the red light has lasted its draw of 0.3 to 0.5 s.
+    void DelayToStop();
     void stand();
     void pick_pose();
 
     Ref<GameManager> gameManager;
     bool stop = false;
+    // The loser's run into the red light is timed: one draw, not one a frame.
+    bool stopping = false;
+    bool m_started = false;
+    float m_stop_left = 0.0f;
+    static constexpr float k_step_slack = 1e-4f;
     bool ChangeOverr = true;
     int randomOverr = 0;
 };

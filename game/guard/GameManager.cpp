@@ -46,9 +46,6 @@ void GameManager::update() {
     if (Text* t = RemainingLosers.get()) {
         t->text = std::to_string(LosersCount);
     }
-    if (RedLight && !GreenLight && LosersCount == 0) {
-        start_coroutine(ChangeLightToRed());
-    }
     Racers = GameObject::find_with_tag("Racer");
     // After a failure an empty field is no success.
     if (!Failed && crowd_size() == 0 && Racers.empty()) {
@@ -70,13 +67,31 @@ void GameManager::TapToStart() {
         song->play();
     }
     GameStart = true;
-    start_coroutine(ChangeLightToGreen());
+    // The tap's phase and the racers' first run count from the tap, not from the next step.
+    const float lead = tap_lead();
+    start_lead = std::max(lead, 0.0f);
+    ChangeLightToGreen(lead);
 }
 
-Routine GameManager::ChangeLightToRed() {
-    co_await wait_seconds(0.0f);
+void GameManager::fixed_update() {
+    // Phases end before a new one is timed, which starts counting at the next step.
+    for (std::size_t i = 0; i < m_green_left.size();) {
+        m_green_left[i] -= Time::fixed_delta_time();
+        if (m_green_left[i] <= k_step_slack) {
+            m_green_left.erase(m_green_left.begin() + static_cast<std::ptrdiff_t>(i));
+            end_green_phase();
+        } else {
+            ++i;
+        }
+    }
+    if (RedLight && !GreenLight && LosersCount == 0) {
+        ChangeLightToRed();
+    }
+}
+
+void GameManager::ChangeLightToRed() {
     if (!RedLight || crowd_size() == 0) {
-        co_return;
+        return;
     }
     if (GameObject* head = DollHead.get()) {
         if (auto* anim = head->get_component<Animator>()) {
@@ -90,19 +105,22 @@ Routine GameManager::ChangeLightToRed() {
     if (AudioSource* song = DollSoundAS.get()) {
         song->play();
     }
-    start_coroutine(ChangeLightToGreen());
+    ChangeLightToGreen();
     RedLight = false;
     GreenLight = true;
 }
 
-Routine GameManager::ChangeLightToGreen() {
+void GameManager::ChangeLightToGreen(float lead) {
     randomDelay = Random::range(2.5f, 4.0f);
     if (AudioSource* song = DollSoundAS.get()) {
         song->set_pitch(4.2f / randomDelay);
     }
-    co_await wait_seconds(randomDelay);
+    m_green_left.push_back(randomDelay - lead);
+}
+
+void GameManager::end_green_phase() {
     if (!GreenLight) {
-        co_return;
+        return;
     }
     if (GameObject* head = DollHead.get()) {
         if (auto* anim = head->get_component<Animator>()) {

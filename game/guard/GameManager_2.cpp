@@ -4,7 +4,7 @@ namespace pp {
 
 void GameManager_2::update() {
     if (over()) {
-        start_coroutine(ShowMenu());
+        end_day();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "game/guard/GameManager_3.h"
 
+#include "engine/ui/ui_system.h"
 #include "game/guard/PickLosers.h"
 
 namespace pp {
@@ -7,6 +8,8 @@ namespace pp {
 void GameManager_3::TapToStart() {
     GameStart = true;
     if (PickLosers* picker = pickLosers.get()) {
+        // The picks count from the tap, not from the end of the frame that saw it.
+        picker->head_start = game_object().engine().system<UiSystem>().event_age();
         start_coroutine(picker->PickOne());
     }
 }

@@ -4,6 +4,7 @@
 
 #include "engine/storage/settings.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 
 namespace pp {
 
@@ -23,6 +24,13 @@ void GuardDay::start() {
             }
         }
     }
+}
+
+float GuardDay::tap_lead() const {
+    Engine& e = game_object().engine();
+    const double tap = e.time() - static_cast<double>(e.system<UiSystem>().event_age());
+    const double last_step = static_cast<double>(e.fixed_step_count()) * Engine::fixed_delta_time();
+    return static_cast<float>(last_step - tap);
 }
 
 void GuardDay::count_hit(bool loser) {

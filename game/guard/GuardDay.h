@@ -29,6 +29,9 @@ class GuardDay : public Component {
     static int stored_day();
 
     bool over() const { return Succes || Failed; }
+    // How long before the end of this frame's last physics step the tap being handled was made
+    // (negative when it came after that step): what a start tap's clocks and runs make up.
+    float tap_lead() const;
     // A shot hit a character of the day: a loser counts down, anyone else fails the day. Once the
     // day is over a hit changes nothing.
     void count_hit(bool loser);

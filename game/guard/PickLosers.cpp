@@ -16,14 +16,23 @@ GameObject* PickLosers::pick() const {
     return n > 0 ? transform().child(Random::range(0, n)) : nullptr;
 }
 
+void PickLosers::leave_crowd(Character_Gameplay_3& c) {
+    // At once, not at the contestant's next frame: a pick due before then, which comes in the same
+    // frame at a low frame rate, would find it still in the crowd.
+    if (GameManager_3* gm = gameManager.get()) {
+        c.transform().set_parent(&gm->game_object());
+    }
+}
+
 Routine PickLosers::PickOne() {
-    co_await wait_seconds(Random::range(4.0f, 6.0f));
+    co_await wait_seconds(Random::range(4.0f, 6.0f) - head_start);
     while (transform().child_count() > 0) {
         if (auto* c = pick()->get_component<Character_Gameplay_3>()) {
             c->Loser = true;
             if (Outline* o = c->outLine.get()) {
                 o->set_enabled(true);
             }
+            leave_crowd(*c);
         }
         if (GameManager_3* gm = gameManager.get()) {
             ++gm->LosersCount;
@@ -45,6 +54,7 @@ Routine PickLosers::PickWinner() {
         if (Outline* o = c->outLine_2.get()) {
             o->set_enabled(true);
         }
+        leave_crowd(*c);
     }
     ++CountIndex;
 }

@@ -34,11 +34,26 @@ GameObject* RacerController::random_glass_of(int step) const {
 }
 
 void RacerController::update() {
-    GameManager_2* gm = gameManager.get();
     if (Dead) {
         break_wrong_glass();
     }
-    if (!gm || !gm->GameStart || jumped) {
+}
+
+// The walk, the leaps and their waits keep to the physics steps, which come at the same times at
+// any frame rate: timed by frames, each leap left a frame late and the bridge's timing drifted.
+void RacerController::fixed_update() {
+    GameManager_2* gm = gameManager.get();
+    if (!gm || !gm->GameStart) {
+        return;
+    }
+    if (jumped) {
+        if (m_jump_pending) {
+            m_jump_wait -= Time::fixed_delta_time();
+            if (m_jump_wait <= k_step_slack && gm->LosersCount == 0) {
+                m_jump_pending = false;
+                leap();
+            }
+        }
         return;
     }
     const GameObject* edge = gm->JumpingEdge.get();
@@ -46,7 +61,8 @@ void RacerController::update() {
         return;
     }
     const Vec3 to = edge->transform().position();
-    transform().set_position(move_towards(transform().position(), to, k_walk_speed * Time::delta_time()));
+    transform().set_position(
+        move_towards(transform().position(), to, k_walk_speed * Time::fixed_delta_time()));
     Animator* a = animator.get();
     if (a) {
         a->set_bool("Walk", true);
@@ -96,7 +112,7 @@ void RacerController::on_collision_enter(const Collision& collision) {
                 wrong->transform().set_parent(&gm->game_object());
             }
             UsedGlass.push_back(other);
-            start_coroutine(Jump(Random::range(0.75f, 1.0f)));
+            Jump(Random::range(0.75f, 1.0f));
         } else {
             other->transform().set_parent(&gm->game_object());
             Loser = true;
@@ -123,12 +139,15 @@ void RacerController::on_collision_enter(const Collision& collision) {
     }
 }
 
-Routine RacerController::Jump(float Delay) {
-    co_await wait_seconds(Delay);
-    co_await wait_until([this] { return !gameManager || gameManager->LosersCount == 0; });
+void RacerController::Jump(float Delay) {
+    m_jump_wait = Delay;
+    m_jump_pending = true;
+}
+
+void RacerController::leap() {
     GameManager_2* gm = gameManager.get();
     if (!gm) {
-        co_return;
+        return;
     }
     if (Rigidbody* b = rb.get()) {
         b->set_kinematic(false);

@@ -24,12 +24,14 @@ void RandomGlass::start() {
 }
 
 void RandomGlass::update() {
-    if (!gameManager || !gameManager->GameStart || !ShowIt) {
+    if (!gameManager || !gameManager->GameStart || !ShowIt || m_showing) {
         return;
     }
     if (Material* m = material_of(rightGlass)) {
         m->set_color("_Color", Color{0.0f, 1.0f, 0.0f, 1.0f});
     }
+    // One fade a step, not a new one every frame of the second the glow lasts.
+    m_showing = true;
     start_coroutine(TurnToTransoarent());
 }
 

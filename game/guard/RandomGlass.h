@@ -22,6 +22,7 @@ class RandomGlass : public Component {
   private:
     Ref<GameManager_2> gameManager;
     bool ShowIt = true;
+    bool m_showing = false;
 };
 
 }  // namespace pp

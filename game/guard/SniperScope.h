@@ -52,6 +52,7 @@ class SniperScope : public Component {
     bool game_started() const;
     bool day_over() const;
     void open();
+    void close();
     void fire();
     void show_day(bool on) const;
 
@@ -60,6 +61,9 @@ class SniperScope : public Component {
     float initialFOV = 60.0f;
     Quat InitialRotation{quat_identity};
     Vec3 RotationBeforeRecoil{0.0f};
+    Quat m_aim_before_recoil{quat_identity};
+    RandomGenerator m_recoil_random{k_recoil_seed};
+    static constexpr std::uint64_t k_recoil_seed = 0x5C0FE;
 };
 
 }  // namespace pp

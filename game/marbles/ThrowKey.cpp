@@ -3,8 +3,10 @@
 namespace pp {
 
 void ThrowKey::update() {
-    if (barpwr* b = bar.get(); b && game_object().engine().input().key_down("space")) {
-        b->multicoins();
+    const Input& input = game_object().engine().input();
+    if (barpwr* b = bar.get(); b && input.key_down("space")) {
+        const std::vector<float> ages = input.key_press_ages("space");
+        b->multicoins(ages.empty() ? 0.0f : ages.front());
     }
 }
 

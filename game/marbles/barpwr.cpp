@@ -1,5 +1,7 @@
 #include "game/marbles/barpwr.h"
 
+#include <algorithm>
+
 #include "game/marbles/lvl5cammove.h"
 #include "game/marbles/lvl5marbleinstant.h"
 #include "game/shell/UiManager.h"
@@ -11,34 +13,40 @@ void barpwr::start() {
     Time::set_time_scale(1.0f);
 }
 
+void barpwr::sweep(float& at, bool& back, float step) const {
+    const float fill = std::clamp(at / powertime, 0.0f, 1.0f);
+    if (fill >= 0.0f && back) {
+        at -= step;
+        if (at / powertime <= 0.0f) {
+            back = false;
+        }
+    } else if (fill <= 1.0f && !back) {
+        at += step;
+        if (at / powertime >= 1.0f) {
+            back = true;
+            at = powertime;
+        }
+    }
+}
+
 void barpwr::update() {
     Image* fill_image = img.get();
     if (stop || !fill_image) {
         return;
     }
-    const float step = 0.35f * Time::delta_time();
-    const float fill = fill_image->fill_amount();
-    if (fill >= 0.0f && backtoback) {
-        timeat -= step;
-        fill_image->set_fill_amount(timeat / powertime);
-        if (fill_image->fill_amount() <= 0.0f) {
-            backtoback = false;
-        }
-    } else if (fill <= 1.0f && !backtoback) {
-        timeat += step;
-        fill_image->set_fill_amount(timeat / powertime);
-        if (fill_image->fill_amount() >= 1.0f) {
-            backtoback = true;
-            timeat = powertime;
-        }
-    }
+    m_swept_frame = Engine::current().frame_count();
+    m_swept_from = timeat;
+    m_swept_back = backtoback;
+    m_swept_step = 0.35f * Time::delta_time();
+    sweep(timeat, backtoback, m_swept_step);
+    fill_image->set_fill_amount(timeat / powertime);
     if (RectTransform* marker = rec.get()) {
         marker->set_anchored_position(
             Vec2{fill_image->fill_amount() * k_track, marker->anchored_position().y});
     }
 }
 
-void barpwr::multicoins() {
+void barpwr::multicoins(float age) {
     GameObject* marble = GameObject::find_one_with_tag("marble");
     if (marble) {
         rig = marble->get_component<Rigidbody>();
@@ -58,6 +66,22 @@ void barpwr::multicoins() {
         return;
     }
     stop = true;
+    // A throw made inside this frame's sweep is judged, and shown, where the marker stood then.
+    const float frame = Time::delta_time();
+    if (age > 0.0f && frame > 0.0f && m_swept_frame == Engine::current().frame_count()) {
+        float at = m_swept_from;
+        bool back = m_swept_back;
+        sweep(at, back, m_swept_step * std::max(0.0f, 1.0f - age / frame));
+        timeat = at;
+        backtoback = back;
+        if (Image* fill_image = img.get()) {
+            fill_image->set_fill_amount(timeat / powertime);
+            if (RectTransform* marker = rec.get()) {
+                marker->set_anchored_position(
+                    Vec2{fill_image->fill_amount() * k_track, marker->anchored_position().y});
+            }
+        }
+    }
     const float x = rec ? rec->anchored_position().x : 0.0f;
     // Inside the green band the throw leans the way the marker is off the band's middle line: only
     // a throw close to the line holds the hole.

@@ -31,15 +31,23 @@ class barpwr : public Component {
     Ref<GameObject> coinspanel, rewardpanel;  // declared; nothing uses them
     Ref<ParticleSystem> effect;               // declared; nothing uses it
 
-    // The throw.
-    void multicoins();
+    // The throw, made `age` scaled seconds before the end of this frame: the marker is judged
+    // where it stood then.
+    void multicoins(float age = 0.0f);
 
   protected:
     void start() override;
     void update() override;
 
   private:
+    // One sweep of `step` from (timeat, backtoback), as a frame of that length moves the fill.
+    void sweep(float& at, bool& back, float step) const;
     Ref<Image> img;
+    // Where this frame's sweep started, so a throw inside the frame finds the marker's place then.
+    std::uint64_t m_swept_frame = 0;
+    float m_swept_from = 0.0f;
+    bool m_swept_back = false;
+    float m_swept_step = 0.0f;
     [[maybe_unused]] int t = 0;  // declared; nothing uses it
     Ref<Rigidbody> rig;
 };

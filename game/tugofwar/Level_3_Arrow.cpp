@@ -28,15 +28,57 @@ void Level_3_Arrow::start() {
 }
 
 void Level_3_Arrow::update() {
-    // A tap is an instant push and the drift never stops, so that neither depends on how long the
-    // frame of the press was; every tap in a long frame pushes.
-    for (int n = Engine::current().input().mouse_button_presses(0); n > 0; --n) {
-        set_x(transform().local_position().x + arrow_forward_speed);
+    // A tap is an instant push made when it was made: the frame is played up to each tap of it,
+    // so the arrow is pushed, and judged in or out of the zone, where it stood at that moment.
+    float frame = Time::delta_time();
+    std::vector<float> taps;  // when each came, in seconds into what this frame plays
+    if (Level_3_Conroller* ctl = control_script.get(); ctl && ctl->game_run && ctl->head_start > 0.0f) {
+        frame += ctl->head_start;
+        for (const float age : ctl->early_taps) {
+            taps.push_back(ctl->head_start - age);
+        }
+        ctl->head_start = 0.0f;
+        ctl->early_taps.clear();
     }
-    decrease_on_x_arrow();
+    for (const float age : Engine::current().input().mouse_button_press_ages(0)) {
+        taps.push_back(frame - age);
+    }
+    float done = 0.0f;
+    for (const float tap : taps) {
+        const float at = std::clamp(tap, done, frame);
+        advance(at - done);
+        set_x(transform().local_position().x + arrow_forward_speed);
+        done = at;
+    }
+    advance(frame - done);
     filled_bar();
     check_between_arrows();
-    change_target_position();
+}
+
+void Level_3_Arrow::advance(float span) {
+    constexpr float k_slice = 1.0f / 60.0f;
+    if (span <= 0.0f) {
+        return;
+    }
+    const int slices = std::max(1, static_cast<int>(std::ceil(span / k_slice - 1e-3f)));
+    const float dt = span / static_cast<float>(slices);
+    for (int k = 0; k < slices; ++k) {
+        decrease_on_x_arrow(dt);
+        if (Level_3_Conroller* ctl = control_script.get()) {
+            ctl->pull(inside() ? dt : 0.0f, dt);
+        }
+        change_target_position(dt);
+    }
+}
+
+bool Level_3_Arrow::inside() const {
+    const GameObject* zone = target.get();
+    if (!zone) {
+        return false;
+    }
+    const float x = transform().local_position().x;
+    const float t = zone->transform().local_position().x;
+    return t - dist_between_arrows <= x && x <= t + dist_between_arrows;
 }
 
 void Level_3_Arrow::set_x(float x) {
@@ -45,8 +87,8 @@ void Level_3_Arrow::set_x(float x) {
     transform().set_local_position(p);
 }
 
-void Level_3_Arrow::decrease_on_x_arrow() {
-    set_x(transform().local_position().x - arrow_back_speed * Time::delta_time());
+void Level_3_Arrow::decrease_on_x_arrow(float dt) {
+    set_x(transform().local_position().x - arrow_back_speed * dt);
 }
 
 void Level_3_Arrow::filled_bar() {
@@ -67,7 +109,7 @@ void Level_3_Arrow::check_between_arrows() {
     const float x = transform().local_position().x;
     const float t = zone->transform().local_position().x;
     const float d = dist_between_arrows;
-    const bool inside = t - d <= x && x <= t + d;
+    const bool inside = this->inside();
     show(red_bg, !inside);
     show(white_bg, inside);
     if (Text* call = red_label.get()) {
@@ -82,7 +124,7 @@ void Level_3_Arrow::check_between_arrows() {
     }
 }
 
-void Level_3_Arrow::change_target_position() {
+void Level_3_Arrow::change_target_position(float dt) {
     GameObject* marker = target.get();
     const int stops = static_cast<int>(list_target_positions.size());
     if (!marker || stops == 0) {
@@ -90,7 +132,7 @@ void Level_3_Arrow::change_target_position() {
     }
     // The stay is counted in whole: the frame that moves on to the next stop keeps its time and
     // its step, so that a stay lasts `max_time` at any frame rate.
-    timer += Time::delta_time();
+    timer += dt;
     if (timer >= max_time) {
         timer = std::fmod(timer, max_time);
         can_move = true;
@@ -112,7 +154,7 @@ void Level_3_Arrow::change_target_position() {
     if (gap <= k_snap_distance) {
         can_move = false;
     } else {
-        const float step = speed_target * Time::delta_time();
+        const float step = speed_target * dt;
         if (step < gap) {
             next = m + (s - m) * (step / gap);
         }

@@ -34,10 +34,11 @@ class Level_3_Arrow : public Component {
     float speed_target = 0.0f;
     bool can_move = false;
 
-    void decrease_on_x_arrow();
+    // The drift back and the zone's move over `dt` seconds.
+    void decrease_on_x_arrow(float dt);
     void filled_bar();
     void check_between_arrows();
-    void change_target_position();
+    void change_target_position(float dt);
 
   protected:
     void start() override;
@@ -45,6 +46,10 @@ class Level_3_Arrow : public Component {
 
   private:
     void set_x(float x);
+    bool inside() const;
+    // Plays `span` seconds of the contest in slices no longer than a short frame, so a long
+    // frame follows the arrow, the zone and the rope as closely as a short one does.
+    void advance(float span);
     Ref<Level_3_Conroller> control_script;
 };
 

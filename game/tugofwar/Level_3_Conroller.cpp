@@ -3,6 +3,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/shell/SoundManager.h"
 #include "game/shell/UiManager.h"
+#include "game/tugofwar/Level_3_Arrow.h"
 #include "game/tugofwar/Level_3_Character.h"
 
 namespace pp {
@@ -29,28 +30,39 @@ void Level_3_Conroller::update() {
     if (!game_run) {
         return;
     }
-    const Vec3 p = transform().position();
-    const float dt = Time::delta_time();
-    if (can_pull) {
-        const float z = p.z - rope_back_speed * dt;
-        if (z <= max_dist_rope_player) {
-            transform().set_position(Vec3{p.x, p.y, max_dist_rope_player});
-            decide(true);
+    // The arrow's panel shows with the contest: it is looked for until found.
+    if (!m_arrow) {
+        m_arrow = find_object_of_type<Level_3_Arrow>();
+    }
+    const Level_3_Arrow* arrow = m_arrow.get();
+    if (!arrow || !arrow->is_active_and_enabled()) {
+        const float dt = Time::delta_time() + head_start;
+        head_start = 0.0f;
+        pull(can_pull ? dt : 0.0f, dt);
+        if (!game_run) {
             return;
         }
-        transform().set_position(Vec3{p.x, p.y, z});
-    } else {
-        const float z = p.z + rope_forward_speed * dt;
-        if (z >= max_dist_rope_enemy) {
-            transform().set_position(Vec3{p.x, p.y, max_dist_rope_enemy});
-            decide(false);
-            return;
-        }
-        transform().set_position(Vec3{p.x, p.y, z});
     }
     // Two teams evenly matched would pull for ever: the clock settles it by where the rope stands.
     if (const UiManager* ui = UiManager::instance.get(); ui && ui->startcount && ui->t <= 0.0f) {
         decide(transform().position().z < 0.0f);
+    }
+}
+
+void Level_3_Conroller::pull(float pulling, float seconds) {
+    if (!game_run) {
+        return;
+    }
+    const Vec3 p = transform().position();
+    const float z = p.z - rope_back_speed * pulling + rope_forward_speed * (seconds - pulling);
+    if (pulling > 0.0f && z <= max_dist_rope_player) {
+        transform().set_position(Vec3{p.x, p.y, max_dist_rope_player});
+        decide(true);
+    } else if (pulling < seconds && z >= max_dist_rope_enemy) {
+        transform().set_position(Vec3{p.x, p.y, max_dist_rope_enemy});
+        decide(false);
+    } else {
+        transform().set_position(Vec3{p.x, p.y, z});
     }
 }
 

@@ -89,18 +89,15 @@ struct Level {
     const char* won;
     const char* lost;
     bool skilled;  // the script wins at 60 frames a second
-    // The lowest rate held to the same end. Tug of war and marbles are timed closer than a
-    // fifth of a second, and a press is still seen at the frame after it, not when it was made.
-    int slowest = 5;
 };
 
 const Level k_levels[] = {
     {"RedLight", 1, 0, 52.0, red_light, {3}, "# sound win 1.00", "# sound lose 1.00", true},
     {"KickFight", 2, 1, 72.0, kick_fight, {1, 2, 3}, "# sound win 1.00", "# sound lose 1.00", false},
-    {"TugOfWar", 3, 2, 50.0, tug_of_war, {1, 2, 3}, "# sound win 1.00", "# sound lose 1.00", true, 30},
+    {"TugOfWar", 3, 2, 50.0, tug_of_war, {1, 2, 3}, "# sound win 1.00", "# sound lose 1.00", true},
     {"GlassBridge", 4, 3, 24.0, glass_bridge, {1, 2, 3}, "wiin", "# sound lose 1.00", true},
     {"Dalgona", 5, 4, 50.0, dalgona, {1, 2, 3}, "you won", "# sound lose 1.00", true},
-    {"Marbles", 6, 5, 12.0, marbles, {1, 2, 3}, "# sound win 1.00", "# sound lose 1.00", true, 30},
+    {"Marbles", 6, 5, 12.0, marbles, {1, 2, 3}, "# sound win 1.00", "# sound lose 1.00", true},
     {"FinalDuel", 7, 6, 40.0, final_duel, {1, 2, 3}, "# sound win 1.00", "# sound lose 1.00", false},
 };
 
@@ -134,9 +131,6 @@ class FrameRates : public ::testing::TestWithParam<std::tuple<Level, int>> {};
 // five frames a second included.
 TEST_P(FrameRates, TheSameInputsEndTheSameWay) {
     const auto& [level, fps] = GetParam();
-    if (fps < level.slowest) {
-        GTEST_SKIP() << level.name << " is not yet held to the same end below " << level.slowest << " fps";
-    }
     // The scripts first: one that plays the level in this process needs the process's one engine.
     std::vector<std::string> scripts;
     for (const int seed : level.seeds) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <future>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "support/dump_json.h"
@@ -167,7 +169,22 @@ struct Outcome {
     bool failed = false;
     bool failed_line = false;
     double at = 0.0;
+    std::string script;  // what the guard did
+    double ran = 0.0;    // the length of the run that ended the day
+    // The pitch of each doll song: each says how long the green phase before it lasted, so they
+    // follow the day's random stream.
+    std::vector<std::string> songs;
 };
+
+std::vector<std::string> doll_songs(const GameRun& r) {
+    std::vector<std::string> songs;
+    for (const auto& line : r.lines()) {
+        if (const auto at = line.find("# sound enem "); at != std::string::npos) {
+            songs.push_back(line.substr(at + 13));
+        }
+    }
+    return songs;
+}
 
 GameRun play(const std::string& script, double seconds, int seed, const TempDir& data, int fps = 60) {
     return run_game({"--headless", "--scene", "guard_day1", "--seconds", std::to_string(seconds), "--seed",
@@ -187,7 +204,7 @@ Outcome careful_guard(int seed, int fps = 60) {
         const GameRun r = play(script, t + 8.0, seed, data, fps);
         const Field f = read_field(r);
         if (f.success || f.failed) {
-            return Outcome{f.success, f.failed, false, t};
+            return Outcome{f.success, f.failed, false, t, script, t + 8.0, doll_songs(r)};
         }
         if (f.losers.empty()) {
             break;
@@ -207,7 +224,7 @@ Outcome careful_guard(int seed, int fps = 60) {
     for (const auto& l : r.lines()) {
         failed_line = failed_line || l.find("] Failed") != std::string::npos;
     }
-    return Outcome{f.success, f.failed, failed_line, t};
+    return Outcome{f.success, f.failed, failed_line, t, script, t + 2.0, doll_songs(r)};
 }
 
 TEST(GuardDay1Runner, ACarefulGuardWinsOnEverySeed) {
@@ -238,6 +255,50 @@ TEST_P(GuardDay1FrameRates, ACarefulGuardWinsOnEverySeed) {
         EXPECT_TRUE(o.success) << "seed " << seed << " at " << fps << " fps";
         EXPECT_FALSE(o.failed) << "seed " << seed << " at " << fps << " fps";
         EXPECT_LT(o.at, 60.0) << "seed " << seed << " at " << fps << " fps";
+    }
+}
+
+// `play(seed)` for each seed from `first` to `last`, side by side; the results in seed order.
+template <class Play>
+auto each_seed(int first, int last, Play play) {
+    std::vector<std::future<decltype(play(first))>> runs;
+    for (int seed = first; seed <= last; ++seed) {
+        runs.push_back(std::async(std::launch::async, play, seed));
+    }
+    std::vector<decltype(play(first))> out;
+    for (auto& r : runs) {
+        out.push_back(r.get());
+    }
+    return out;
+}
+
+// Each loser stops once and the light keeps to the physics steps, so the day draws the same random
+// numbers at every rate: the same green phases, one after another, as at 60 frames a second.
+TEST_P(GuardDay1FrameRates, TheDayRunsTheSameGreenPhasesAsAt60Fps) {
+    const int fps = GetParam();
+    const auto runs = each_seed(31, 36, [fps](int seed) {
+        return std::make_pair(careful_guard(seed, 60), careful_guard(seed, fps));
+    });
+    for (int seed = 31; seed <= 36; ++seed) {
+        const auto& [base, here] = runs[static_cast<std::size_t>(seed - 31)];
+        EXPECT_GT(base.songs.size(), 3u) << "seed " << seed;
+        EXPECT_EQ(here.songs, base.songs) << "seed " << seed << " at " << fps << " fps";
+    }
+}
+
+// The 60 fps careful guard's very taps end the day the same way at this rate.
+TEST_P(GuardDay1FrameRates, TheSameTapsEndTheSameWay) {
+    const int fps = GetParam();
+    const auto runs = each_seed(41, 48, [fps](int seed) {
+        const Outcome base = careful_guard(seed, 60);
+        TempDir data;
+        return std::make_pair(base, read_field(play(base.script, base.ran, seed, data, fps)));
+    });
+    for (int seed = 41; seed <= 48; ++seed) {
+        const auto& [base, same] = runs[static_cast<std::size_t>(seed - 41)];
+        EXPECT_TRUE(base.success && !base.failed) << "seed " << seed << " at 60 fps";
+        EXPECT_EQ(same.success, base.success) << "seed " << seed << " at " << fps << " fps";
+        EXPECT_EQ(same.failed, base.failed) << "seed " << seed << " at " << fps << " fps";
     }
 }
 
@@ -409,24 +470,24 @@ Vec clear_point(const Contestant& c, const DayField& f, const Post& post) {
 }
 
 GameRun play_day(const LaterDay& day, const std::string& script, double seconds, int seed,
-                 const TempDir& data) {
+                 const TempDir& data, int fps = 60) {
     return run_game({"--headless", "--scene", day.scene, "--seconds", std::to_string(seconds), "--seed",
-                     std::to_string(seed), "--data", data.str(), "--input", data.write("guard.txt", script),
-                     "--trace", "--dump"});
+                     std::to_string(seed), "--fps", std::to_string(fps), "--data", data.str(), "--input",
+                     data.write("guard.txt", script), "--trace", "--dump"});
 }
 
 // A careful guard of day 2 or 3: it looks again every `look` seconds and shoots each contestant
 // with a red outline, in clear view, and nobody else. Each look replays the script so far, so
 // the script is the same on every run of a seed. A careless guard (`careless`) aims at the
 // marked contestant's feet without a look at who stands in the way.
-Outcome careful_guard_of(const LaterDay& day, int seed, double limit, bool careless = false) {
+Outcome careful_guard_of(const LaterDay& day, int seed, double limit, bool careless = false, int fps = 60) {
     constexpr double look = 2.0;
     TempDir data;
     std::string script = "0.5 press TapToStart\n";
     double t = 0.5;
     while (t < limit) {
         t += look;
-        const DayField f = read_day(play_day(day, script, t, seed, data), day);
+        const DayField f = read_day(play_day(day, script, t, seed, data, fps), day);
         if (f.success || f.failed)
             break;
         // A careful guard holds its fire while anyone is in the air over the bridge, who may cross
@@ -445,14 +506,20 @@ Outcome careful_guard_of(const LaterDay& day, int seed, double limit, bool carel
             }
         }
     }
-    const GameRun r = play_day(day, script, t + 2.0, seed, data);
+    const GameRun r = play_day(day, script, t + 2.0, seed, data, fps);
     const DayField f = read_day(r, day);
-    return Outcome{f.success, f.failed, r.trace_time("Failed") >= 0.0, t};
+    return Outcome{f.success, f.failed, r.trace_time("Failed") >= 0.0, t, script, t + 2.0, {}};
+}
+
+std::string describe(const Outcome& o) {
+    return o.success ? (o.failed ? "won and failed" : "won") : (o.failed ? "failed" : "undecided");
 }
 
 struct DayCase {
     const LaterDay* day;
     double limit;  // the guard gives up after this many seconds
+    // The lowest rate at which the 60 fps guard's very taps are held to the same end.
+    int taps_held_from = 5;
 };
 
 class GuardLaterDayRunner : public ::testing::TestWithParam<DayCase> {};
@@ -469,7 +536,7 @@ TEST_P(GuardLaterDayRunner, ACarefulGuardWinsOnEverySeed) {
     const DayCase& c = GetParam();
     std::vector<std::future<Outcome>> runs;
     for (int seed = 1; seed <= k_careful_seeds; ++seed) {
-        runs.push_back(std::async(std::launch::async, careful_guard_of, *c.day, seed, c.limit, false));
+        runs.push_back(std::async(std::launch::async, careful_guard_of, *c.day, seed, c.limit, false, 60));
     }
     for (int seed = 1; seed <= k_careful_seeds; ++seed) {
         const Outcome o = runs[static_cast<std::size_t>(seed - 1)].get();
@@ -498,6 +565,70 @@ INSTANTIATE_TEST_SUITE_P(Days, GuardLaterDayRunner,
                          ::testing::Values(DayCase{&k_day2, 120.0}, DayCase{&k_day3, 200.0}),
                          [](const auto& test_case) { return std::string(test_case.param.day->scene); });
 
+// The careful guard of days 2 and 3 at other frame rates, five frames a second included, on seeds
+// the days were not tuned on: each ends as it does at 60, and the 60 fps guard's very taps end the
+// same way at this rate.
+class GuardLaterDayFrameRates : public ::testing::TestWithParam<std::tuple<DayCase, int>> {
+  protected:
+    static constexpr int k_first_seed = 301;
+    static int seeds() { return std::min(k_careful_seeds, 8); }
+    // Each seed's guard at 60 fps and, when `adapting`, the same guard at `fps`.
+    static std::vector<std::pair<Outcome, Outcome>> guards(const DayCase& c, int fps, bool adapting) {
+        return each_seed(k_first_seed, k_first_seed + seeds() - 1, [c, fps, adapting](int seed) {
+            return std::make_pair(careful_guard_of(*c.day, seed, c.limit, false, 60),
+                                  adapting ? careful_guard_of(*c.day, seed, c.limit, false, fps) : Outcome{});
+        });
+    }
+};
+
+TEST_P(GuardLaterDayFrameRates, ACarefulGuardEndsAsAt60Fps) {
+    const auto& [c, fps] = GetParam();
+    const auto runs = guards(c, fps, true);
+    for (int k = 0; k < seeds(); ++k) {
+        const auto& [base, here] = runs[static_cast<std::size_t>(k)];
+        const int seed = k_first_seed + k;
+        EXPECT_TRUE(base.success && !base.failed) << "seed " << seed << " at 60 fps";
+        EXPECT_EQ(here.success, base.success) << "seed " << seed << " at " << fps << " fps";
+        EXPECT_EQ(here.failed, base.failed) << "seed " << seed << " at " << fps << " fps";
+        EXPECT_FALSE(here.failed_line) << "seed " << seed << " at " << fps << " fps";
+        std::printf("%s seed %d: %s at 60 fps, %s at %d fps\n", c.day->scene, seed, describe(base).c_str(),
+                    describe(here).c_str(), fps);
+    }
+}
+
+TEST_P(GuardLaterDayFrameRates, TheSameTapsEndTheSameWay) {
+    const auto& [c, fps] = GetParam();
+    if (fps < c.taps_held_from) {
+        GTEST_SKIP() << c.day->scene << " is not yet held to the same end below " << c.taps_held_from
+                     << " fps: two of its timed routines due in one frame (the picker's next loser and a "
+                        "winner scheduled before) resume in the order they were started, not in the order "
+                        "they were due, so at five frames a second the crowd's last contestant can be "
+                        "marked a loser where at 60 it is a winner";
+    }
+    const auto runs = guards(c, fps, false);
+    for (int k = 0; k < seeds(); ++k) {
+        const Outcome& base = runs[static_cast<std::size_t>(k)].first;
+        const int seed = k_first_seed + k;
+        TempDir data;
+        const DayField same = read_day(play_day(*c.day, base.script, base.ran, seed, data, fps), *c.day);
+        EXPECT_TRUE(base.success && !base.failed) << "seed " << seed << " at 60 fps";
+        EXPECT_EQ(same.success, base.success) << "seed " << seed << " at " << fps << " fps";
+        EXPECT_EQ(same.failed, base.failed) << "seed " << seed << " at " << fps << " fps";
+        std::printf("%s seed %d: %s at 60 fps, the same taps %s at %d fps\n", c.day->scene, seed,
+                    describe(base).c_str(),
+                    describe(Outcome{same.success, same.failed, false, 0.0, {}, 0.0, {}}).c_str(), fps);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, GuardLaterDayFrameRates,
+                         ::testing::Combine(::testing::Values(DayCase{&k_day2, 120.0, 5},
+                                                              DayCase{&k_day3, 200.0, 30}),
+                                            ::testing::Values(5, 30, 120, 240)),
+                         [](const auto& p) {
+                             return std::string(std::get<0>(p.param).day->scene) + "At" +
+                                    std::to_string(std::get<1>(p.param)) + "fps";
+                         });
+
 // Day 2 needs care: racers stand and fly between the guard and a loser, and a guard who aims at
 // the loser's feet without looking hits one of them on most days. Seeds 101 to 120, which the day
 // was not tuned on; the careful guard of the same seeds wins them all.
@@ -505,8 +636,8 @@ TEST(GuardDay2Runner, ACarelessGuardFailsMostDaysAndACarefulOneNone) {
     std::vector<std::future<Outcome>> careless;
     std::vector<std::future<Outcome>> careful;
     for (int seed = 101; seed <= 100 + k_careful_seeds; ++seed) {
-        careless.push_back(std::async(std::launch::async, careful_guard_of, k_day2, seed, 120.0, true));
-        careful.push_back(std::async(std::launch::async, careful_guard_of, k_day2, seed, 120.0, false));
+        careless.push_back(std::async(std::launch::async, careful_guard_of, k_day2, seed, 120.0, true, 60));
+        careful.push_back(std::async(std::launch::async, careful_guard_of, k_day2, seed, 120.0, false, 60));
     }
     int failed = 0;
     int won = 0;

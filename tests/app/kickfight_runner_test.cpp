@@ -206,6 +206,30 @@ INSTANTIATE_TEST_SUITE_P(
                       StrategyCase{"RunAndRestWithoutKicking", run_and_rest, 60, 0, 3}),
     [](const ::testing::TestParamInfo<StrategyCase>& p) { return std::string(p.param.name); });
 
+// The seeds of twenty that a run wins.
+std::vector<int> won_seeds(const std::vector<GameRun>& runs, int first) {
+    std::vector<int> won;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const GameRun& r = runs[i];
+        if (r.trace_time("# sound win 1.00") > 0.0 && r.trace_time("# sound lose 1.00") < 0.0) {
+            won.push_back(first + static_cast<int>(i));
+        }
+    }
+    return won;
+}
+
+// The runs and stops of the hit and run reach the same physics steps at any of these rates, so
+// the same fights are won, seed for seed.
+TEST(KickFightRunner, HitAndRunWinsTheSameSeedsAt60120And240FramesASecond) {
+    TempDir data;
+    const std::string script = data.write("play.txt", hit_and_run());
+    const std::vector<int> at60 = won_seeds(play_seeds(data, script, 73.0, false, 201, 60), 201);
+    EXPECT_GE(at60.size(), 10u);
+    for (const int fps : {120, 240}) {
+        EXPECT_EQ(won_seeds(play_seeds(data, script, 73.0, false, 201, fps), 201), at60) << fps << " fps";
+    }
+}
+
 TEST(KickFightRunner, TheBootLeadsToTheFightWithTheStoredLevel) {
     TempDir data;
     // The level loads half a second after the boot's interstitial closes.

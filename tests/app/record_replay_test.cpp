@@ -74,6 +74,7 @@ TEST(RecordedScriptFormat, TheRecordingLinesParse) {
         {"0 seed 18446744073709551615", ScriptEvent::Kind::Seed},
         {"0 scene 4", ScriptEvent::Kind::Scene},
         {"0 debug-keys 1", ScriptEvent::Kind::DebugKeys},
+        {"0 event-times 1", ScriptEvent::Kind::EventTimes},
         {"0 frame 0.016", ScriptEvent::Kind::Frame},
         {"0 frame 0", ScriptEvent::Kind::Frame},
         {"0.1 screen 540 960", ScriptEvent::Kind::Screen},
@@ -113,6 +114,7 @@ TEST(RecordedScriptFormat, BrokenRecordingLinesSayWhichAndWhy) {
         {"0 seed 12x", "\"seed\" needs a whole number"},
         {"0 scene -2", "\"scene\" needs a scene number"},
         {"0 debug-keys yes", "\"debug-keys\" needs 0 or 1"},
+        {"0 event-times 0", "\"event-times\" needs 1"},
         {"0 frame -0.1", "\"frame\" needs the frame's length"},
         {"0 frame 2", "\"frame\" needs the frame's length"},
         {"0 screen 0 960", "\"screen\" needs WIDTH HEIGHT"},
@@ -187,6 +189,38 @@ TEST(RecordedScriptFormat, InputBelongsToItsFrameWhateverTheFrameTimes) {
     }
     EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"a+"}, {"a-"}, {"b+"}}));
 }
+
+struct TimingCase {
+    const char* name;
+    const char* script;
+    std::optional<double> time;  // of the key press the game is handed
+};
+
+class ScriptEventTimes : public ::testing::TestWithParam<TimingCase> {};
+
+// A written script's line time is when its event happened; so is a recording's once it says
+// `event-times 1`, while an older recording, which stamped every event with its frame's end,
+// reads each event as happening at the start of its frame, as it was played then.
+TEST_P(ScriptEventTimes, TheGameIsHandedEachEventsTime) {
+    std::string error;
+    auto player = ScriptPlayer::parse(GetParam().script, "rec", error);
+    ASSERT_TRUE(player) << error;
+    Engine engine(testing::EngineTest::options());
+    ASSERT_TRUE(player->feed(engine, 0.1, error)) << error;
+    EXPECT_TRUE(engine.input().queued().empty()) << "the key belongs to the second frame";
+    engine.frame(0.1);
+    ASSERT_TRUE(player->feed(engine, 0.2, error)) << error;
+    ASSERT_EQ(engine.input().queued().size(), 1u);
+    EXPECT_EQ(engine.input().queued()[0].time, GetParam().time);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ScriptEventTimes,
+    ::testing::Values(
+        TimingCase{"Written", "0.13 key a down\n", 0.13},
+        TimingCase{"OldRecording", "0 frame 0.1\n0.1 frame 0.1\n0.2 key a down\n", std::nullopt},
+        TimingCase{"TimedRecording", "0 event-times 1\n0 frame 0.1\n0.1 frame 0.1\n0.13 key a down\n", 0.13}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // --- recording a window session ------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/window_loop.h"
+#include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -140,7 +141,7 @@ void push_window_event(SDL_WindowEventID id) {
 // clicks made on the window while it has no focus are dropped, not kept for the moment it comes
 // back, and the first click after that is one click.
 TEST(WindowInput, ClicksOnAWindowWithoutFocusNeverReachTheGame) {
-    if (!std::getenv("DISPLAY") || !on_path("xdotool")) {
+    if (!testing::own_display() || !on_path("xdotool")) {
         GTEST_SKIP() << "needs an X display (xvfb-run) and xdotool";
     }
     const Options o;
@@ -174,6 +175,75 @@ TEST(WindowInput, ClicksOnAWindowWithoutFocusNeverReachTheGame) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
     EXPECT_EQ(w.clicks, 1);
+}
+
+// When SDL says a press came, placed in the frame that takes it: the frame spans game time from
+// now, and a stamp is as far before the frame's end as it came before the loop looked.
+TEST(WindowInput, SdlStampsPlaceEventsInTheirFrame) {
+    EXPECT_DOUBLE_EQ(event_time(2.0, 0.25, 10'000, 9'900), 2.15);
+    EXPECT_DOUBLE_EQ(event_time(2.0, 0.25, 10'000, 10'000), 2.25) << "just now: the frame's end";
+    EXPECT_DOUBLE_EQ(event_time(2.0, 0.25, 10'000, 9'000), 2.0) << "older than the frame: its start";
+    EXPECT_DOUBLE_EQ(event_time(2.0, 0.25, 10'000, 10'050), 2.25) << "stamped after the look";
+    EXPECT_DOUBLE_EQ(event_time(2.0, 0.25, 20, 0xFFFFFFF6u), 2.22) << "across the tick counter's wrap";
+}
+
+// Records how long before its frame's end each press the game saw was made.
+class PressAges : public Component {
+  public:
+    std::vector<float> ages;
+    std::vector<float> frames;
+
+  protected:
+    void update() override {
+        const Input& in = game_object().engine().input();
+        for (const float age : in.mouse_button_press_ages(0)) {
+            ages.push_back(age);
+            frames.push_back(in.frame_length());
+        }
+    }
+};
+
+// Two presses queued together, one SDL stamped long ago and one stamped as it was queued: the
+// window loop hands the game their times, the old one at the start of the frame that takes it
+// and the new one later in it.
+TEST(WindowInput, TheWindowLoopHandsTheGameEachEventsSdlTime) {
+    if (!testing::own_display()) {
+        GTEST_SKIP() << "needs Xvfb or an X display";
+    }
+    Options o;
+    o.seconds = 1.0;
+    o.seconds_given = true;
+    ButtonWindow w(o, "Playground Peril stamp test " + std::to_string(getpid()));
+    ASSERT_TRUE(w.session) << w.error;
+    w.engine->begin_batch();
+    PressAges& seen = w.engine->create_object("ages").add_component<PressAges>();
+    w.engine->end_batch();
+    std::thread pusher([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        for (const Uint32 back : {60'000u, 0u}) {
+            SDL_Event down{};
+            down.type = SDL_MOUSEBUTTONDOWN;
+            down.button.button = SDL_BUTTON_LEFT;
+            down.button.state = SDL_PRESSED;
+            down.button.x = 10;
+            down.button.y = 10;
+            down.button.windowID = 0;
+            down.button.timestamp = SDL_GetTicks() - back;
+            SDL_Event up = down;
+            up.type = SDL_MOUSEBUTTONUP;
+            up.button.state = SDL_RELEASED;
+            // Added as they are: pushing would stamp them anew.
+            SDL_PeepEvents(&down, 1, SDL_ADDEVENT, 0, 0);
+            SDL_PeepEvents(&up, 1, SDL_ADDEVENT, 0, 0);
+        }
+    });
+    const int status = w.session->run(*w.engine, o, nullptr);
+    pusher.join();
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(seen.ages.size(), 2u) << "both presses reach the game";
+    EXPECT_FLOAT_EQ(seen.ages[0], seen.frames[0]) << "stamped a minute ago: the frame's start";
+    EXPECT_LT(seen.ages[1], seen.frames[1]) << "stamped as queued: later in its frame";
+    EXPECT_GE(seen.ages[1], 0.0f);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -55,11 +57,13 @@ class LevelGame : public EngineDriver {
         frames(after);
     }
     // Pointer events at pixel positions of the 540 × 960 screen; each lands in the next frame.
-    void pointer(InputEvent::Kind kind, const Vec2& at) {
+    // An event of the mouse pointer for the coming frame, at the frame's start or at `time`.
+    void pointer(InputEvent::Kind kind, const Vec2& at, std::optional<double> time = std::nullopt) {
         InputEvent e;
         e.kind = kind;
         e.pointer = -1;
         e.position = at;
+        e.time = time;
         engine.input().push(e);
     }
     // A tap at a pixel position: down in one frame, up in the next.

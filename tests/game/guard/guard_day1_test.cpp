@@ -124,12 +124,15 @@ TEST_F(GuardDay1Test, RacersRunOnGreenAndStandOnRedInAPoseOfTheirOwn) {
     press("TapToStart");
     EXPECT_TRUE(gm().GameStart);
     EXPECT_TRUE(gm().DollHead->get_component<Animator>()->enabled());
-    ASSERT_TRUE(run_until([&] { return gm().RedLight && gm().LosersCount > 0; }, 5.0));
-    // Shoot the marked ones away by hand so that a green phase follows.
-    for (auto* l : marked()) {
-        l->Dead = true;
-        l->game_object().set_tag("Player");
-        --gm().LosersCount;
+    // Shoot the marked ones away by hand so that a green phase follows. Twice: the phase timed
+    // before the tap and the tap's own may both end in red, and the green measured is one alone.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(run_until([&] { return gm().RedLight && gm().LosersCount > 0; }, 5.0));
+        for (auto* l : marked()) {
+            l->Dead = true;
+            l->game_object().set_tag("Player");
+            --gm().LosersCount;
+        }
     }
     ASSERT_TRUE(run_until([&] { return gm().GreenLight; }, 1.0));
     CharactesrController* r = unmarked_in_crowd();

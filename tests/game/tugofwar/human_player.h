@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <random>
 #include <string>
@@ -42,9 +43,11 @@ class HumanTugPlayer : public TugOfWarGame {
         Result r;
         run(0.5);
         std::string why;
-        EXPECT_TRUE(engine.system<UiSystem>().press("btn_start", why)) << why;
-        r.script = "0.5 press btn_start\n";
         const double started = engine.unscaled_time();
+        char start[48];
+        std::snprintf(start, sizeof start, "%.4f press btn_start\n", started);
+        EXPECT_TRUE(engine.system<UiSystem>().press("btn_start", why, std::atof(start))) << why;
+        r.script = start;
         double last_tap = -1.0;
         double next_random = started + gap();
         bool down = false;
@@ -119,11 +122,11 @@ class HumanTugPlayer : public TugOfWarGame {
         return false;
     }
     void push(InputEvent::Kind kind, double now, std::string& script) {
-        pointer(kind, Vec2{270.0f, 288.0f});
-        // An event due inside a frame lands in that frame.
+        // In the middle of the coming frame, in the game as in the script it records.
         char line[64];
         std::snprintf(line, sizeof line, "%.4f %s 0.5 0.3\n", now + 0.5 * m_dt,
                       kind == InputEvent::Kind::PointerDown ? "down" : "up");
+        pointer(kind, Vec2{270.0f, 288.0f}, std::atof(line));
         script += line;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tugofwar_fixture.h"
@@ -26,19 +27,21 @@ class RhythmPlayer : public TugOfWarGame {
         Result r;
         frames(k_start_frame - 1);
         std::string why;
-        EXPECT_TRUE(engine.system<UiSystem>().press("btn_start", why)) << why;
+        EXPECT_TRUE(engine.system<UiSystem>().press("btn_start", why, 0.5)) << why;
         r.script = "0.5 press btn_start\n";
         bool down = false;
         for (int frame = k_start_frame - 1; frame < static_cast<int>(limit * 60.0); ++frame) {
             // An event due in the middle of a frame lands in that frame.
             char at[32];
             std::snprintf(at, sizeof at, "%.4f", (frame + 0.5) * k_dt);
+            // The game takes each tap at the time its script gives.
+            const double time = std::atof(at);
             if (down) {
-                push(InputEvent::Kind::PointerUp);
+                push(InputEvent::Kind::PointerUp, time);
                 r.script += std::string(at) + " up 0.5 0.3\n";
                 down = false;
             } else if (below_zone()) {
-                push(InputEvent::Kind::PointerDown);
+                push(InputEvent::Kind::PointerDown, time);
                 r.script += std::string(at) + " down 0.5 0.3\n";
                 down = true;
             }
@@ -55,7 +58,7 @@ class RhythmPlayer : public TugOfWarGame {
 
   private:
     static constexpr int k_start_frame = 30;
-    void push(InputEvent::Kind kind) { pointer(kind, Vec2{270.0f, 288.0f}); }
+    void push(InputEvent::Kind kind, double time) { pointer(kind, Vec2{270.0f, 288.0f}, time); }
     bool below_zone() {
         // The arrow is found only while its panel is shown.
         const Level_3_Arrow* a = engine.find_object_of_type<Level_3_Arrow>();
