@@ -5,6 +5,7 @@ wasm heap's high-water mark; the desktop process's peak resident size).
 
     xvfb-run -a -s "-screen 0 1280x1024x24" python3 bench/web/web_bench.py [--cores 2,3] [--seconds 10]
         [--scenes redlight,guard_day3] [--site build/web/site] [--binary build/default/app/playground-peril]
+        [--gl-calls]
 
 Targets: site <= 6 MB gzipped, first frame <= 2 s, p99 <= 16.7 ms where the desktop meets it."""
 
@@ -35,6 +36,65 @@ FRAME_HOOK = """
   });
 })();
 """
+
+
+# Counts the WebGL calls of each frame callback by kind, for --gl-calls: what the page pays the
+# browser's command buffer for, frame by frame.
+GL_HOOK = """
+(() => {
+  window.__ppGl = {frames: 0, calls: {}};
+  const counts = {};
+  const proto = WebGL2RenderingContext.prototype;
+  for (const name of Object.getOwnPropertyNames(proto)) {
+    const d = Object.getOwnPropertyDescriptor(proto, name);
+    if (!d || typeof d.value !== 'function' || name === 'constructor') continue;
+    const f = d.value;
+    proto[name] = function (...args) {
+      counts[name] = (counts[name] || 0) + 1;
+      return f.apply(this, args);
+    };
+  }
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (cb) => raf((t) => {
+    cb(t);
+    if (Object.keys(counts).length) {
+      window.__ppGl.frames++;
+      for (const k in counts) {
+        window.__ppGl.calls[k] = (window.__ppGl.calls[k] || 0) + counts[k];
+        delete counts[k];
+      }
+    }
+  });
+})();
+"""
+
+GL_KINDS = [
+    ("draws", ("drawArrays", "drawElements", "drawArraysInstanced", "drawElementsInstanced", "drawRangeElements")),
+    ("programs", ("useProgram",)),
+    ("tex binds", ("bindTexture",)),
+    ("tex uploads", ("texImage2D", "texSubImage2D", "texImage3D", "texSubImage3D", "texStorage2D")),
+    ("buf uploads", ("bufferData", "bufferSubData")),
+    ("uniforms", None),
+    ("gets", None),
+]
+
+
+def gl_summary(gl):
+    """Per-frame means of the hooked calls, by kind, and the total."""
+    frames = max(1, gl["frames"])
+    calls = gl["calls"]
+    out = []
+    for kind, names in GL_KINDS:
+        if kind == "uniforms":
+            n = sum(v for k, v in calls.items() if k.startswith("uniform"))
+        elif kind == "gets":
+            n = sum(v for k, v in calls.items() if k.startswith("get") or k in ("checkFramebufferStatus", "readPixels"))
+        else:
+            n = sum(calls.get(k, 0) for k in names)
+        out.append(f"{kind} {n / frames:.1f}")
+    out.append(f"all {sum(calls.values()) / frames:.1f}")
+    top = sorted(calls.items(), key=lambda kv: -kv[1])[:40]
+    return ", ".join(out) + "\n    " + ", ".join(f"{k} {v / frames:.1f}" for k, v in top)
 
 
 def percentile(values, p):
@@ -103,20 +163,27 @@ def desktop_run(binary, cores, scene, seconds):
     return intervals, first, peak
 
 
-def browser_run(server, cores, scene, seconds):
+def browser_run(server, cores, scene, seconds, gl_calls=False):
     """Frame intervals in headless Chromium, navigation to the first game frame, and the wasm
-    memory's size at the end (it only grows: the heap's high-water mark). A fresh browser each
+    memory's size at the end (it only grows: the heap's high-water mark); with gl_calls, the
+    WebGL calls per frame instead of timing (the counting slows every call). A fresh browser each
     time, as a first visit; seconds=0 measures the first frame alone."""
     browser = cdp.Browser(extra_args=(), wrapper=pin(cores))
     try:
         page = browser.new_page(540, 960, 1.0)
         page.send("Page.addScriptToEvaluateOnNewDocument", {"source": FRAME_HOOK})
+        if gl_calls:
+            page.send("Page.addScriptToEvaluateOnNewDocument", {"source": GL_HOOK})
         page.navigate(server.url(f"index.html?scene={scene}&seed=7"))
         page.wait_for(lambda: page.evaluate("typeof HEAP8 !== 'undefined' && window.__ppFrames.length > 0 &&"
                                             " document.getElementById('cover').classList.contains('hidden')"),
                       60, "the first frame")
         first = page.evaluate("window.__ppFrames[0][1] / 1000")
+        if gl_calls:
+            page.evaluate("window.__ppGl.frames = 0, window.__ppGl.calls = {}, 0")
         time.sleep(seconds)
+        if gl_calls:
+            return page.evaluate("window.__ppGl")
         frames = page.evaluate("window.__ppFrames")
         heap = page.evaluate("HEAP8.buffer.byteLength")
         page.close()
@@ -138,6 +205,8 @@ def main():
     ap.add_argument("--scenes", default="boot,redlight,guard_day3")
     ap.add_argument("--first-runs", type=int, default=5,
                     help="fresh browsers per scene for the first frame (its median; min-max beside it)")
+    ap.add_argument("--gl-calls", action="store_true",
+                    help="count the page's WebGL calls per frame by kind instead of timing frames")
     a = ap.parse_args()
 
     if a.cores == "idlest":
@@ -146,6 +215,13 @@ def main():
     served, zipped = site_size(a.site)
     print(f"site {a.site}: {served / 1e6:.2f} MB served, {zipped / 1e6:.2f} MB gzipped (target <= 6 MB)")
     server = cdp.SiteServer(a.site)
+    if a.gl_calls:
+        try:
+            for scene in a.scenes.split(","):
+                print(f"{scene:<12} WebGL calls per frame: {gl_summary(browser_run(server, a.cores, scene, a.seconds, True))}")
+        finally:
+            server.close()
+        return
     print(f"{'scene':<12} {'build':<8} {'first s':>8} {'p50 ms':>8} {'p99 ms':>8} {'work p99':>9} {'memory MB':>10}"
           "  first-frame spread")
     try:

@@ -112,6 +112,9 @@ class Engine {
     std::uint64_t frame_count() const { return m_frame; }
     std::uint64_t fixed_step_count() const { return m_fixed_steps; }
     bool in_fixed_step() const { return m_in_fixed; }
+    // Scaled seconds from the end of the physics step's span (the one running, else the last one)
+    // to the end of the frame: with an event's age it places the event among the steps.
+    double time_after_fixed_step() const { return m_fixed_accumulator; }
     bool headless() const { return m_options.headless; }
     bool debug_keys() const { return m_debug_keys; }
     void set_debug_keys(bool on) { m_debug_keys = on; }

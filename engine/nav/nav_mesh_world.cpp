@@ -943,6 +943,17 @@ void plan_avoidance(dtCrowdAgent& ag) {
 }  // namespace
 
 void NavMeshWorld::frame_update(float dt) {
+    if (!m_stepped_by_game) {
+        advance(dt);
+    }
+}
+
+void NavMeshWorld::step_crowd() {
+    m_crowd_clock = 0.0;
+    advance(static_cast<float>(k_crowd_step));
+}
+
+void NavMeshWorld::advance(float dt) {
     NavMeshWorldImpl& w = *m_impl;
     rebuild_if_needed();
     if (!w.nav) {

@@ -35,6 +35,12 @@ class NavMeshWorld : public EngineSystem {
 
     int order() const override { return 50; }
     void frame_update(float dt) override;
+    // A game that keeps its own clock steps the crowd itself, one step of k_crowd_step at a
+    // time, in order with its other work; the frame then leaves the crowd alone.
+    void set_stepped_by_game(bool by_game) { m_stepped_by_game = by_game; }
+    bool stepped_by_game() const { return m_stepped_by_game; }
+    void step_crowd();
+    static constexpr double k_crowd_step = 1.0 / 60.0;
     void scene_loaded(int build_index) override;
 
     const NavMeshBuildSettings& settings() const { return m_settings; }
@@ -82,9 +88,10 @@ class NavMeshWorld : public EngineSystem {
     NavMeshBuildSettings m_settings;
     std::vector<NavMeshAgent*> m_agents;  // registration order
     bool m_dirty = false;
-    static constexpr double k_crowd_step = 1.0 / 60.0;
+    void advance(float dt);
     static constexpr int k_max_crowd_steps = 12;
     double m_crowd_clock = 0.0;  // frame time not yet stepped
+    bool m_stepped_by_game = false;
     std::unique_ptr<NavMeshWorldImpl> m_impl;
 };
 

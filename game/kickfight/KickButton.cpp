@@ -9,10 +9,6 @@ namespace pp {
 
 void KickButton::update() {
     lvl2playerctr* p = player.get();
-    // The desktop's kick key; the button's own tap calls kicking through the scene.
-    if (p && Engine::current().input().key_down("space")) {
-        p->kicking();
-    }
     m_kicking = p && p->stay && !p->die && !p->win;
     m_phase = m_kicking ? m_phase + Time::delta_time() : 0.0f;
     if (Image* image = get_component<Image>()) {

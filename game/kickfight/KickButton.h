@@ -7,8 +7,8 @@ namespace pp {
 
 class lvl2playerctr;
 
-// The kick button's look: lit and pulsing while the player keeps kicking, plain otherwise. On a
-// desktop the space key kicks too.
+// The kick button's look: lit and pulsing while the player keeps kicking, plain otherwise. The
+// player takes its taps (and, on a desktop, the space key) at the physics step that holds them.
 class KickButton : public Component {
   public:
     Ref<lvl2playerctr> player;

@@ -1,6 +1,5 @@
 #include "game/kickfight/lvl2playerAi.h"
 
-#include <algorithm>
 #include <string>
 
 #include "engine/anim/animator.h"
@@ -35,18 +34,14 @@ void lvl2playerAi::refresh_allplayer() {
     }
 }
 
-// The rule runs sixty times a second of game time whatever the frame rate, so that a chase and
-// its kicks end the same way on a slow phone and a fast one.
-void lvl2playerAi::update() {
-    m_decision_clock += Time::delta_time();
-    for (int n = 0; m_decision_clock >= k_decision_tick * 0.999f && n < 8; ++n) {
-        m_decision_clock -= k_decision_tick;
-        decide();
+void lvl2playerAi::decide(std::int64_t tick) {
+    if (m_fall_tick >= 0 && tick >= m_fall_tick + k_fallen_ticks) {
+        // Gone from the steps that follow, not only from the next frame.
+        m_fall_tick = -1;
+        game_object().set_active(false);
+        destroy(game_object());
+        return;
     }
-    m_decision_clock = std::clamp(m_decision_clock, 0.0f, k_decision_tick);
-}
-
-void lvl2playerAi::decide() {
     if (!pc || !pc->GmRun || die || !time_left()) {
         return;
     }
@@ -73,7 +68,8 @@ void lvl2playerAi::decide() {
         } else {
             if (!stay) {
                 stay = true;
-                start_coroutine(keppkicking(++m_kicks));
+                m_kick_tick = tick;
+                kick();
             }
             const Vec3 d = target->transform().position() - transform().position();
             if (d.x != 0.0f || d.z != 0.0f) {
@@ -93,7 +89,7 @@ void lvl2playerAi::decide() {
         if (NavMeshAgent* agent = ag.get()) {
             agent->set_stopped(true);
         }
-        destroy(game_object(), 1.0f);
+        m_fall_tick = tick;
     }
 }
 
@@ -129,27 +125,32 @@ void lvl2playerAi::findplayer() {
     }
 }
 
-// Only the latest kicking runs, and `stay` says whether it does: a routine that ended on its own
-// (its target fell) clears it, so that a new target already within reach is kicked too.
-Routine lvl2playerAi::keppkicking(int run) {
-    do {
-        if (Animator* anim = m_anim.get()) {
-            anim->play("kick" + std::to_string(Random::range(1, 4)), 0, 0.0f);
-        }
-        if (GameObject* target = mainplayer.get()) {
-            const bool is_player = target->get_component<lvl2playerctr>() != nullptr;
-            const float hit = is_player ? Random::range(0.005f, 0.025f) : Random::range(0.01f, 0.03f);
-            if (Image* bar = HealthBar::image_of(*target)) {
-                bar->set_fill_amount(bar->fill_amount() - hit);
-            }
-        }
-        if (Animator* anim = m_anim.get()) {
-            anim->speed = 2.0f;
-        }
-        co_await wait_seconds(0.6f);
-    } while (run == m_kicks && stay && !die && !checkdie && time_left());
-    if (run == m_kicks) {
+// A kicking that ended on its own (its target fell) clears `stay`, so that a new target already
+// within reach is kicked too.
+void lvl2playerAi::kick_if_due(std::int64_t tick) {
+    if (!stay || tick == m_kick_tick || (tick - m_kick_tick) % k_kick_ticks != 0) {
+        return;
+    }
+    if (die || checkdie || !time_left()) {
         stay = false;
+        return;
+    }
+    kick();
+}
+
+void lvl2playerAi::kick() {
+    if (Animator* anim = m_anim.get()) {
+        anim->play("kick" + std::to_string(Random::range(1, 4)), 0, 0.0f);
+    }
+    if (GameObject* target = mainplayer.get()) {
+        const bool is_player = target->get_component<lvl2playerctr>() != nullptr;
+        const float hit = is_player ? Random::range(0.005f, 0.025f) : Random::range(0.01f, 0.03f);
+        if (Image* bar = HealthBar::image_of(*target)) {
+            bar->set_fill_amount(bar->fill_amount() - hit);
+        }
+    }
+    if (Animator* anim = m_anim.get()) {
+        anim->speed = 2.0f;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -26,18 +27,22 @@ class lvl2playerAi : public Component {
     // Picks the nearest fighter with another object name as `mainplayer`.
     void findplayer();
 
-    // The kicking routine runs.
+    // The kicking goes on.
     bool kicking() const { return stay; }
+
+    // One turn of the fighter's rule at a tick of the fight's clock (sixty a second of game time,
+    // run by the player's physics steps in order with them, so that a chase and its kicks end the
+    // same way on a slow phone and a fast one).
+    void decide(std::int64_t tick);
+    // The kick that falls due at this tick while the kicking goes on, one every k_kick_ticks.
+    void kick_if_due(std::int64_t tick);
+    static constexpr std::int64_t k_kick_ticks = 36;  // 0.6 s
+    static constexpr std::int64_t k_fallen_ticks = 60;
 
   protected:
     void start() override;
-    void update() override;
 
   private:
-    // One turn of the frame rule; the frame runs as many as its time holds (see update).
-    void decide();
-    static constexpr float k_decision_tick = 1.0f / 60.0f;
-    float m_decision_clock = 0.0f;
     // What the target is: a computer fighter, the player or neither. Searched again only when the
     // target or its list of components changed.
     struct TargetKind {
@@ -47,7 +52,7 @@ class lvl2playerAi : public Component {
     };
     const TargetKind& kind_of(const GameObject& target);
 
-    Routine keppkicking(int run);
+    void kick();
     void refresh_allplayer();
     Ref<lvl2playerctr> pc;
     Ref<NavMeshAgent> ag;
@@ -56,7 +61,8 @@ class lvl2playerAi : public Component {
     float dist = 0.0f;
     bool findit = false;
     bool checkdie = false;
-    int m_kicks = 0;  // kicking routines started
+    std::int64_t m_kick_tick = 0;   // when the kicking began
+    std::int64_t m_fall_tick = -1;  // when it fell, until it is taken away
     TargetKind m_target_kind;
 };
 

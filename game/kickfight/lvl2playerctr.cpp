@@ -5,8 +5,11 @@
 #include <string>
 
 #include "engine/anim/animator.h"
+#include "engine/nav/nav_mesh_world.h"
 #include "engine/physics/collision.h"
+#include "engine/ui/ui_system.h"
 #include "game/kickfight/HealthBar.h"
+#include "game/kickfight/KickButton.h"
 #include "game/kickfight/lvl2playerAi.h"
 #include "game/shell/SoundManager.h"
 #include "game/shell/UiManager.h"
@@ -29,37 +32,41 @@ void lvl2playerctr::start() {
     img = HealthBar::image_of(game_object());
 }
 
-void lvl2playerctr::update() {
-    Animator* anim = get_component<Animator>();
-    if (GmRun && !die && !win) {
-        const float h = joystick ? joystick->horizontal() : 0.0f;
-        const float v = joystick ? joystick->vertical() : 0.0f;
-        if (h != 0.0f || v != 0.0f) {
-            stay = false;
-            move = true;
-            if (anim) {
-                anim->play("run");
-                anim->speed = m_winded ? k_winded_speed : 1.0f;
-            }
-            transform().set_rotation(quat_look_rotation(Vec3{h, 0.0f, v}));
-        } else {
-            if (move && anim) {
-                anim->play("idle1");
-            }
-            move = false;
-        }
-        if (GameObject* other = enemplayer.get()) {
-            kick = glm::distance(transform().position(), other->transform().position()) <= 1.5f;
-        }
-        if (Image* bar = img.get(); bar && bar->fill_amount() <= 0.0f && !die) {
-            die = true;
-            start_coroutine(dieplayer());
-        }
+void lvl2playerctr::on_enable() {
+    Engine::current().system<NavMeshWorld>().set_stepped_by_game(true);
+}
+
+void lvl2playerctr::on_disable() {
+    if (auto* nav = Engine::current().find_system<NavMeshWorld>()) {
+        nav->set_stepped_by_game(false);
     }
+}
+
+void lvl2playerctr::update() {
     UiManager* ui = UiManager::instance.get();
     if (ui && ui->t <= 0.0f && !die && !win) {
         win = true;
         start_coroutine(winplayer());
+    }
+}
+
+void lvl2playerctr::steer() {
+    Animator* anim = get_component<Animator>();
+    const float h = joystick ? joystick->horizontal() : 0.0f;
+    const float v = joystick ? joystick->vertical() : 0.0f;
+    if (h != 0.0f || v != 0.0f) {
+        stay = false;
+        move = true;
+        if (anim) {
+            anim->play("run");
+            anim->speed = m_winded ? k_winded_speed : 1.0f;
+        }
+        transform().set_rotation(quat_look_rotation(Vec3{h, 0.0f, v}));
+    } else {
+        if (move && anim) {
+            anim->play("idle1");
+        }
+        move = false;
     }
 }
 
@@ -107,12 +114,120 @@ void lvl2playerctr::clamp_and_move() {
 }
 
 void lvl2playerctr::fixed_update() {
+    ++m_steps;
+    take_kick_taps();
+    // A push of the stick ends the kicking before the kicks of its step.
+    if (GmRun && !die && !win && joystick &&
+        (joystick->horizontal() != 0.0f || joystick->vertical() != 0.0f)) {
+        stay = false;
+    }
+    run_clock();
     if (GmRun && !die && !win) {
         breathe();
         clamp_and_move();
     }
     if (die && !chwya) {
         clamp_and_move();
+    }
+    // The stick as this step leaves it steers from the next one on.
+    if (GmRun && !die && !win) {
+        steer();
+    }
+}
+
+void lvl2playerctr::run_clock() {
+    // Ticks are 5/300 s and steps 6/300 s: this step runs the ticks of its span, from its start
+    // up to (not at) its end.
+    while (5 * m_next_tick < 6 * m_steps) {
+        tick(m_next_tick++);
+    }
+}
+
+void lvl2playerctr::tick(std::int64_t n) {
+    const std::vector<lvl2playerAi*> fighters = Engine::current().find_objects_of_type<lvl2playerAi>();
+    for (lvl2playerAi* ai : fighters) {
+        if (ai->enabled()) {
+            ai->decide(n);
+        }
+    }
+    for (lvl2playerAi* ai : fighters) {
+        if (ai->enabled() && ai->game_object().active_in_hierarchy()) {
+            ai->kick_if_due(n);
+        }
+    }
+    if (GmRun && !die && !win) {
+        if (GameObject* other = enemplayer.get()) {
+            kick = glm::distance(transform().position(), other->transform().position()) <= 1.5f;
+        }
+    }
+    if (stay && n != m_kick_tick && (n - m_kick_tick) % lvl2playerAi::k_kick_ticks == 0 && !win && !die) {
+        kick_once();
+    }
+    // A tap acts after the turns and kicks of its tick, as a click comes after a frame's work.
+    if (m_tap_tick >= 0 && n >= m_tap_tick) {
+        m_tap_tick = -1;
+        start_kicking(n);
+    }
+    if (GmRun && !die && !win) {
+        if (Image* bar = img.get(); bar && bar->fill_amount() <= 0.0f) {
+            die = true;
+            start_coroutine(dieplayer());
+        }
+    }
+    if (auto* nav = Engine::current().find_system<NavMeshWorld>(); nav && nav->stepped_by_game()) {
+        nav->step_crowd();
+    }
+}
+
+void lvl2playerctr::take_kick_taps() {
+    Engine& e = Engine::current();
+    const Input& input = e.input();
+    if (e.frame_count() != m_scan_frame) {
+        m_scan_frame = e.frame_count();
+        m_scanned = 0;
+        m_taken_ages.clear();
+    }
+    const UiSystem* ui = e.find_system<UiSystem>();
+    // The button shows with the game's panel, after the start.
+    if (!m_kick_button) {
+        for (KickButton* k : e.find_objects_of_type<KickButton>()) {
+            if (k->player.get() == this) {
+                m_kick_button = k->game_object();
+            }
+        }
+    }
+    const std::vector<InputEvent>& events = input.frame_pointer_events();
+    for (; m_scanned < events.size(); ++m_scanned) {
+        const InputEvent& ev = events[m_scanned];
+        const bool on_kick = ui && m_kick_button && ui->handler_at(ev.position) == m_kick_button.get();
+        if (ev.kind == InputEvent::Kind::PointerDown) {
+            std::erase(m_kick_pointers, ev.pointer);
+            if (on_kick) {
+                m_kick_pointers.push_back(ev.pointer);
+            }
+        } else if (ev.kind == InputEvent::Kind::PointerUp) {
+            const bool went_down_on_it = std::erase(m_kick_pointers, ev.pointer) > 0;
+            if (went_down_on_it && on_kick) {
+                m_taken_ages.push_back(input.age_of(ev));
+                kick_at_age(m_taken_ages.back());
+            }
+        }
+    }
+    // The desktop's kick key.
+    if (input.key_down("space")) {
+        kick_at_age(e.time_after_fixed_step());
+    }
+}
+
+void lvl2playerctr::kick_at_age(double age) {
+    Engine& e = Engine::current();
+    const double at = static_cast<double>(m_steps) * static_cast<double>(Engine::fixed_delta_time()) +
+                      e.time_after_fixed_step() - age;
+    // A tap on a tick (within float rounding) kicks at that tick.
+    std::int64_t n = static_cast<std::int64_t>(std::ceil(at * 60.0 - 1e-3));
+    n = std::max(n, m_next_tick);
+    if (m_tap_tick < 0 || n < m_tap_tick) {
+        m_tap_tick = n;
     }
 }
 
@@ -152,30 +267,39 @@ void lvl2playerctr::on_collision_stay(const Collision& collision) {
 }
 
 void lvl2playerctr::kicking() {
+    Engine& e = Engine::current();
+    const UiSystem* ui = e.find_system<UiSystem>();
+    const float age = ui ? ui->event_age() : 0.0f;
+    // The click of a tap a physics step took already.
+    if (e.frame_count() == m_scan_frame &&
+        std::find(m_taken_ages.begin(), m_taken_ages.end(), age) != m_taken_ages.end()) {
+        std::erase(m_taken_ages, age);
+        return;
+    }
+    kick_at_age(age);
+}
+
+void lvl2playerctr::start_kicking(std::int64_t n) {
     if (stay || die || win) {
         return;
     }
     stay = true;
-    start_coroutine(keppkicking(++m_kicks));
+    m_kick_tick = n;
+    kick_once();
 }
 
-// Only the latest kicking runs: a kick pressed again before the last one has ended takes its
-// place instead of running beside it, which would double the damage.
-Routine lvl2playerctr::keppkicking(int run) {
-    do {
-        if (Animator* anim = get_component<Animator>()) {
-            // From the start of the clip, so that the same kick drawn twice shows twice.
-            anim->play("kick" + std::to_string(Random::range(1, 4)), 0, 0.0f);
-            anim->speed = 2.0f;
+void lvl2playerctr::kick_once() {
+    if (Animator* anim = get_component<Animator>()) {
+        // From the start of the clip, so that the same kick drawn twice shows twice.
+        anim->play("kick" + std::to_string(Random::range(1, 4)), 0, 0.0f);
+        anim->speed = 2.0f;
+    }
+    if (GameObject* other = enemplayer.get(); kick && other) {
+        face(transform(), other->transform().position());
+        if (Image* bar = HealthBar::image_of(*other)) {
+            bar->set_fill_amount(bar->fill_amount() - 0.1f);
         }
-        if (GameObject* other = enemplayer.get(); kick && other) {
-            face(transform(), other->transform().position());
-            if (Image* bar = HealthBar::image_of(*other)) {
-                bar->set_fill_amount(bar->fill_amount() - 0.1f);
-            }
-        }
-        co_await wait_seconds(0.6f);
-    } while (run == m_kicks && stay && !win && !die);
+    }
 }
 
 Routine lvl2playerctr::dieplayer() {

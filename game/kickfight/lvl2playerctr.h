@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -33,7 +35,8 @@ class lvl2playerctr : public Component {
     Ref<Image> img;
     Ref<GameObject> looseobj;
 
-    // The kick button: starts kicking every 0.6 s until the joystick moves.
+    // The kick button: starts kicking every 0.6 s until the joystick moves, from the fight's
+    // first tick at or after the tap (see take_kick_taps).
     void kicking();
     // Sets the body's velocity from the joystick.
     void Move();
@@ -51,8 +54,15 @@ class lvl2playerctr : public Component {
     static constexpr float k_second_wind = 0.4f;
     static constexpr float k_winded_speed = 0.45f;  // of the full speed: about 1.9 m/s
 
+    // The fight's clock: sixty ticks a second of game time, run by this player's physics steps,
+    // each tick before the first step that ends after it. Every fighter's turn, every kick and
+    // every step of the crowd happens at a tick, so the fight is the same at any frame rate.
+    std::int64_t ticks() const { return m_next_tick; }
+
   protected:
     void start() override;
+    void on_enable() override;
+    void on_disable() override;
     void update() override;
     void fixed_update() override;
     void on_collision_enter(const Collision& collision) override;
@@ -61,15 +71,33 @@ class lvl2playerctr : public Component {
   private:
     void clamp_and_move();
     void breathe();
+    void steer();
+    void run_clock();
+    void tick(std::int64_t n);
+    // Taps on the kick button, and the kick key, that this physics step took: they kick from the
+    // first tick at or after their time, though the button's own click comes only at the end of
+    // the frame.
+    void take_kick_taps();
+    // Kicks from the first tick at or after `age` seconds before the end of the frame.
+    void kick_at_age(double age);
+    void start_kicking(std::int64_t n);
+    void kick_once();
     void touch(const Collision& collision);
     // The fighter rules on an object touched, searched again only when its components change.
     lvl2playerAi* rules_of(const GameObject& g);
-    Routine keppkicking(int run);
     Routine dieplayer();
     Routine winplayer();
     bool move = false;
     Ref<GameObject> enemplayer;
-    int m_kicks = 0;  // kicking routines started
+    std::int64_t m_steps = 0;        // physics steps taken
+    std::int64_t m_next_tick = 1;    // the first tick not yet run
+    std::int64_t m_kick_tick = 0;    // when the kicking began
+    std::int64_t m_tap_tick = -1;    // the tick a tap waits for
+    std::uint64_t m_scan_frame = 0;  // the frame whose pointer events were looked at
+    std::size_t m_scanned = 0;
+    std::vector<float> m_taken_ages;   // of the taps the steps took in that frame
+    std::vector<int> m_kick_pointers;  // pointers down on the kick button
+    Ref<GameObject> m_kick_button;
     float m_breath = 1.0f;
     bool m_winded = false;
     struct Touched {

@@ -218,17 +218,37 @@ std::vector<int> won_seeds(const std::vector<GameRun>& runs, int first) {
     return won;
 }
 
-// The runs and stops of the hit and run reach the same physics steps at any of these rates, so
-// the same fights are won, seed for seed.
-TEST(KickFightRunner, HitAndRunWinsTheSameSeedsAt60120And240FramesASecond) {
+std::string seed_list(const std::vector<int>& seeds) {
+    std::string out;
+    for (const int s : seeds) {
+        out += ' ' + std::to_string(s);
+    }
+    return out;
+}
+
+class KickFightFrameRates : public ::testing::TestWithParam<int> {};
+
+// The runs and stops of the hit and run, its kicks, the fighters' choices, their steps and their
+// kicks all fall on the physics clock, so the same fights are won, seed for seed, at any rate:
+// on the seeds the fight was tuned on (1 to 20) and on the others (201 to 220).
+TEST_P(KickFightFrameRates, HitAndRunWinsTheSameSeedsAt30_60_120And240FramesASecond) {
+    const int first = GetParam();
     TempDir data;
     const std::string script = data.write("play.txt", hit_and_run());
-    const std::vector<int> at60 = won_seeds(play_seeds(data, script, 73.0, false, 201, 60), 201);
+    const std::vector<int> at60 = won_seeds(play_seeds(data, script, 73.0, false, first, 60), first);
+    std::printf("seeds from %d at 60 fps, won:%s\n", first, seed_list(at60).c_str());
     EXPECT_GE(at60.size(), 10u);
-    for (const int fps : {120, 240}) {
-        EXPECT_EQ(won_seeds(play_seeds(data, script, 73.0, false, 201, fps), 201), at60) << fps << " fps";
+    for (const int fps : {30, 120, 240}) {
+        const std::vector<int> won = won_seeds(play_seeds(data, script, 73.0, false, first, fps), first);
+        std::printf("seeds from %d at %d fps, won:%s\n", first, fps, seed_list(won).c_str());
+        EXPECT_EQ(won, at60) << fps << " fps";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SeedSets, KickFightFrameRates, ::testing::Values(1, 201),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return "From" + std::to_string(p.param);
+                         });
 
 TEST(KickFightRunner, TheBootLeadsToTheFightWithTheStoredLevel) {
     TempDir data;

@@ -18,6 +18,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/render/ui/ui_renderer.h"
+#include "engine/render/ui/ui_solid_region.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -296,6 +297,201 @@ TEST_F(WindowUiTest, AnOutlinedLabelReadsOverALightBackground) {
     EXPECT_GT(dark_pixels(draw("ui_label_outlined")), 500) << "the outline rings the glyphs";
 }
 
+// Pixels where two pictures differ by more than one step in any channel.
+int differing_pixels(const Picture& a, const Picture& b) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const std::uint8_t* p = a.at(x, y);
+            const std::uint8_t* q = b.at(x, y);
+            n += std::abs(p[0] - q[0]) > 1 || std::abs(p[1] - q[1]) > 1 || std::abs(p[2] - q[2]) > 1;
+        }
+    }
+    return n;
+}
+
+// Quads of one kind are drawn together and moved ahead of what they do not overlap, labels read
+// from one shared texture: the picture is the one of drawing every piece by itself in order.
+// Labels under and over panels, a panel between two labels of the same kind, outlines, rings,
+// fills and half-transparent shapes over each other.
+TEST_F(WindowUiTest, BatchedDrawsGiveThePictureOfOnePieceAtATime) {
+    engine->begin_batch();
+    GameObject& c = engine->create_object("canvas");
+    c.add_component<Canvas>();
+    image(c, "background", Vec2{0.0f}, Vec2{1.0f}, Vec2{0.0f}, Color{0.1f, 0.3f, 0.3f, 1});
+    for (int i = 0; i < 6; ++i) {
+        const float y = 0.12f + 0.14f * static_cast<float>(i);
+        Image& button = image(c, ("button" + std::to_string(i)).c_str(), Vec2{0.3f, y}, Vec2{0.3f, y},
+                              Vec2{420, 150}, Color{0.25f, 0.25f, 0.3f, 1});
+        button.corner_radius = 30.0f;
+        Text& label = element(button.game_object(), "label", Vec2{0.5f}, Vec2{0.5f}, Vec2{420, 150})
+                          .add_component<Text>();
+        label.text = "Button " + std::to_string(i);
+        label.font_size = 56;
+        label.outline_width = i % 2 ? 4.0f : 0.0f;
+        Image& badge = image(c, ("badge" + std::to_string(i)).c_str(), Vec2{0.75f, y}, Vec2{0.75f, y},
+                             Vec2{160, 160}, Color{0.9f, 0.3f, 0.4f, 0.7f});
+        badge.ellipse = true;
+        badge.outline_width = i % 3 == 0 ? 16.0f : 0.0f;
+        if (i % 2 == 0) {
+            badge.fill_method = i == 2 ? FillMethod::Radial360 : FillMethod::Vertical;
+            badge.set_fill_amount(0.6f);
+        }
+    }
+    // A label, a half-transparent panel over it and a second label over the panel.
+    Text& under =
+        element(c, "under", Vec2{0.5f, 0.93f}, Vec2{0.5f, 0.93f}, Vec2{900, 120}).add_component<Text>();
+    under.text = "Under the panel";
+    under.font_size = 70;
+    under.color = Color{1, 1, 0, 1};
+    image(c, "cover", Vec2{0.5f, 0.93f}, Vec2{0.5f, 0.93f}, Vec2{700, 90}, Color{0.2f, 0.2f, 1, 0.6f});
+    Text& over =
+        element(c, "over", Vec2{0.5f, 0.93f}, Vec2{0.5f, 0.93f}, Vec2{900, 120}).add_component<Text>();
+    over.text = "over it";
+    over.font_size = 40;
+    over.bold = true;
+    // A bar across the badges' column, under a label that spills over it.
+    Image& bar = image(c, "bar", Vec2{0.75f, 0.5f}, Vec2{0.75f, 0.5f}, Vec2{240, 900}, Color{0, 1, 0, 0.5f});
+    bar.fill_method = FillMethod::Horizontal;
+    bar.set_fill_amount(0.7f);
+    Text& side =
+        element(c, "side", Vec2{0.75f, 0.5f}, Vec2{0.75f, 0.5f}, Vec2{200, 400}).add_component<Text>();
+    side.text = "A label that wraps over the bar";
+    side.font_size = 44;
+    engine->end_batch();
+
+    auto& ui = engine->system<UiRenderer>();
+    const Picture batched = draw("ui_batched");
+    const UiRenderStats fast = ui.stats();
+    ui.set_batching(false);
+    const Picture one_by_one = draw("ui_unbatched");
+    const UiRenderStats slow = ui.stats();
+    ASSERT_EQ(batched.width, one_by_one.width);
+    EXPECT_EQ(differing_pixels(batched, one_by_one), 0);
+    EXPECT_GT(slow.draw_calls, 40u) << "one draw per piece";
+    EXPECT_LT(fast.draw_calls * 3, slow.draw_calls);
+    EXPECT_GT(slow.own_textures, 0u);
+    EXPECT_EQ(fast.own_textures, 0u);
+    // And back: the shared texture is filled again.
+    ui.set_batching(true);
+    EXPECT_EQ(differing_pixels(draw("ui_batched_again"), one_by_one), 0);
+    EXPECT_EQ(ui.stats().draw_calls, fast.draw_calls);
+}
+
+// A label's picture is made once and kept: a still frame makes and sends nothing; a new colour
+// only recolours it; new text or a new size makes a new picture, and each shows as it should.
+TEST_F(WindowUiTest, ALabelsPictureIsMadeAgainOnlyWhenItsTextOrSizeChanges) {
+    engine->begin_batch();
+    GameObject& c = engine->create_object("canvas");
+    c.add_component<Canvas>();
+    Text& label = element(c, "timershow", Vec2{0.5f}, Vec2{0.5f}, Vec2{800, 400}).add_component<Text>();
+    label.text = "64";
+    label.font_size = 200;
+    engine->end_batch();
+    auto& ui = engine->system<UiRenderer>();
+    // Lit pixels (any channel over 128) and how many of them are red.
+    struct Lit {
+        int all = 0;
+        int red = 0;
+    };
+    auto lit = [&](const Picture& pic) {
+        Lit n;
+        for (int y = 280; y < 680; ++y) {
+            for (int x = 70; x < 470; ++x) {
+                const Rgb p = at(pic, x, y);
+                n.all += p.r > 128 || p.g > 128 || p.b > 128;
+                n.red += p.r > 128 && p.g < 64 && p.b < 64;
+            }
+        }
+        return n;
+    };
+
+    const Picture first = draw("label_first");
+    EXPECT_EQ(ui.stats().rasterised, 1u);
+    EXPECT_EQ(ui.stats().texture_uploads, 1u);
+    EXPECT_GT(ui.stats().vertex_bytes_uploaded, 0u);
+    const Lit white = lit(first);
+    ASSERT_GT(white.all, 1000);
+    EXPECT_EQ(white.red, 0);
+
+    const Picture still = draw("label_still");
+    EXPECT_EQ(ui.stats().rasterised, 0u);
+    EXPECT_EQ(ui.stats().texture_uploads, 0u);
+    EXPECT_EQ(ui.stats().vertex_bytes_uploaded, 0u) << "a still interface sends no vertices";
+    EXPECT_EQ(differing_pixels(first, still), 0);
+
+    label.color = Color{1, 0, 0, 1};
+    const Lit red = lit(draw("label_red"));
+    EXPECT_EQ(ui.stats().rasterised, 0u) << "a colour is not a new picture";
+    EXPECT_GT(ui.stats().vertex_bytes_uploaded, 0u);
+    EXPECT_EQ(red.red, red.all);
+    EXPECT_NEAR(red.all, white.all, white.all / 20);
+
+    label.color = Color{1, 1, 1, 1};
+    label.text = "63";
+    const Picture other = draw("label_63");
+    EXPECT_EQ(ui.stats().rasterised, 1u);
+    EXPECT_EQ(ui.stats().texture_uploads, 1u);
+    EXPECT_GT(differing_pixels(first, other), 200);
+
+    label.font_size = 120;
+    const Lit smaller = lit(draw("label_63_small"));
+    EXPECT_EQ(ui.stats().rasterised, 1u);
+    EXPECT_LT(smaller.all * 2, white.all);
+
+    label.text = "64";
+    label.font_size = 200;
+    EXPECT_EQ(differing_pixels(first, draw("label_back")), 0);
+    EXPECT_EQ(ui.stats().rasterised, 0u) << "the first picture is still kept";
+}
+
+// More label pictures than the shared texture holds: those that do not fit get textures of their
+// own, and once the labels settle they are packed into the shared one again; every frame shows
+// what drawing each label from its own texture shows.
+TEST_F(WindowUiTest, LabelsBeyondTheSharedTexturesRoomStillDrawAsTheyShould) {
+    std::vector<Text*> labels;
+    engine->begin_batch();
+    GameObject& c = engine->create_object("canvas");
+    c.add_component<Canvas>();
+    for (int i = 0; i < 24; ++i) {
+        const Vec2 anchor{0.2f + 0.3f * static_cast<float>(i % 3), 0.06f + 0.12f * static_cast<float>(i / 3)};
+        Text& t = element(c, ("label" + std::to_string(i)).c_str(), anchor, anchor, Vec2{300, 200})
+                      .add_component<Text>();
+        t.font_size = 260;
+        t.color = Color{0.2f + 0.1f * static_cast<float>(i % 8), 1, 1, 0.8f};
+        labels.push_back(&t);
+    }
+    engine->end_batch();
+    auto& ui = engine->system<UiRenderer>();
+    auto show = [&](int set) {
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            labels[i]->text = "W" + std::to_string(set * 100 + static_cast<int>(i));
+        }
+    };
+    int overflow_set = -1;
+    Picture overflowed;
+    for (int set = 0; set < 8 && overflow_set < 0; ++set) {
+        show(set);
+        const Picture pic = draw("labels_many");
+        if (ui.stats().own_textures > 0) {
+            overflow_set = set;
+            overflowed = pic;
+        }
+    }
+    ASSERT_GE(overflow_set, 0) << "the labels never filled the shared texture";
+    // The same labels for a while: they are packed together again.
+    for (int i = 0; i < 70; ++i) {
+        draw("labels_settled");
+    }
+    EXPECT_EQ(ui.stats().own_textures, 0u);
+    const Picture settled = draw("labels_settled");
+
+    ui.set_batching(false);
+    EXPECT_EQ(differing_pixels(settled, draw("labels_settled_one_by_one")), 0);
+    show(overflow_set);
+    EXPECT_EQ(differing_pixels(overflowed, draw("labels_overflowed_one_by_one")), 0);
+}
+
 TEST(WindowRunner, AScreenshotRunWritesThePictureOfTheSceneAtTheGivenSecond) {
     testing::TempDir dir;
     const std::string png = (dir.path() / "boot.png").string();
@@ -478,6 +674,42 @@ TEST_F(WorldScaleTest, UnderAnOpaqueRingOnlyItsHoleShowsTheWorldAsBefore) {
     EXPECT_FALSE(ui.world_window().has_value());
     EXPECT_GT(at(dimmed, 20, 20).r + at(dimmed, 270, 900).r + at(dimmed, 270, 480).r, 0)
         << "the box shows through the dim ring";
+}
+
+// A square-cornered panel on whole pixels over the whole screen hides the world, and its colour
+// reaches every edge pixel exactly; with rounded corners or off the pixel grid the world is drawn.
+TEST_F(WorldScaleTest, AnOpaquePanelOverTheWholeScreenHidesTheWorldToItsEdges) {
+    engine->begin_batch();
+    GameObject& c = engine->create_object("cover_canvas");
+    c.add_component<Canvas>();
+    Image& cover = image(c, "cover", Vec2{0.0f}, Vec2{1.0f}, Vec2{0.0f}, Color{0.2f, 0.6f, 0.4f, 1});
+    cover.raycast_target = false;
+    engine->end_batch();
+    engine->frame(1.0 / 60.0);
+    auto& ui = engine->system<UiRenderer>();
+    const Picture covered = draw("cover_full");
+    ASSERT_TRUE(ui.world_window().has_value());
+    EXPECT_FALSE(UiSolidRegion::some(*ui.world_window())) << "nothing of the world shows";
+    int off = 0;
+    for (int y = 0; y < covered.height; ++y) {
+        for (int x = 0; x < covered.width; ++x) {
+            off += !near(at(covered, x, y), {51, 153, 102}, 1);
+        }
+    }
+    EXPECT_EQ(off, 0) << "every pixel, the edges' too, is the panel's";
+
+    cover.corner_radius = 10.0f;
+    engine->frame(1.0 / 60.0);
+    const Picture rounded = draw("cover_rounded");
+    EXPECT_FALSE(ui.world_window().has_value());
+    EXPECT_FALSE(near(at(rounded, 0, 0), {51, 153, 102}, 30)) << "the world shows in the rounded corner";
+    EXPECT_TRUE(near(at(rounded, 270, 480), {51, 153, 102}, 1));
+
+    cover.corner_radius = 0.0f;
+    cover.game_object().get_component<RectTransform>()->size_delta = Vec2{-1.0f, 0.0f};
+    engine->frame(1.0 / 60.0);
+    draw("cover_off_grid");
+    EXPECT_FALSE(ui.world_window().has_value()) << "half a pixel short of each side";
 }
 
 TEST_F(WorldScaleTest, BackAtTheFullSizeThePictureIsAsBefore) {

@@ -115,10 +115,10 @@ TEST_F(Duels, AFighterWhoseTargetFallsSearchesAgainInTheSameFrameAndStopsKicking
     lvl2playerAi& two = fighter("fighter5");
     ASSERT_TRUE(run_until([&] { return one.kicking() && one.mainplayer.get() == &two.game_object(); }, 5.0));
     set_health(two, 0.0f);
-    frames(1);  // the second falls in its own update, after the first's
+    ticks(1);  // the second falls in its own turn, after the first's
     ASSERT_TRUE(two.die);
     Ref<GameObject> gone = two.game_object();
-    frames(1);
+    ticks(1);
     // The fallen one is still the nearest "Player" for a second: picked again, and again.
     EXPECT_EQ(one.mainplayer.get(), &two.game_object());
     const float before = health(two);
@@ -180,10 +180,10 @@ TEST_F(Duels, ATargetThatSlipsAwayAndBackIsKickedOnceEveryKickNotTwice) {
     simulate(0.1);  // in the middle of a kick's wait
     const Vec3 at = two.transform().position();
     place(two.game_object(), at + (at - one.transform().position()) * 3.0f);
-    frames(1);
+    ticks(1);
     EXPECT_FALSE(one.kicking());
     place(two.game_object(), at);
-    frames(1);
+    ticks(1);
     ASSERT_TRUE(one.kicking());
     // Only fighter4 kicks fighter5: count its hits.
     int hits = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ class KickFightTest : public ::testing::Test, public LevelGame {
         o.fighters = fighters;
         load_alone(engine, 2, "kickfight", [o](Engine& e) { build_kickfight_scene(e, o); });
         frames(1);
+        ticks(1);  // the crowd takes its fighters in at the clock's first tick
+    }
+    // Frames until the fight's clock has ticked `n` more times: at 60 frames a second a frame
+    // holds none, one or two ticks, so the last frame may run one more.
+    void ticks(int n) {
+        const std::int64_t end = player().ticks() + n;
+        while (player().ticks() < end) {
+            frames(1);
+        }
     }
     void start_level() {
         press("btnstart2");

@@ -125,9 +125,10 @@ TEST_F(Player, KickingAgainWhileKickingDoesNothingAndTheStickEndsItAfterTheCurre
     press("kicking");  // already kicking
     simulate(0.8);     // kicks at 0 and 0.6 s only
     EXPECT_NEAR(health(f), 0.8f, 1e-4f);
-    // One step of the stick ends the kicking, but not the kick under way.
+    // A push of the stick that a physics step sees ends the kicking, but not the kick under way.
     stick(0.0f, -0.2f);
     frames(1);
+    ticks(2);
     stick(0.0f, 0.0f);
     EXPECT_FALSE(player().stay);
     simulate(2.0);

@@ -174,6 +174,7 @@ TEST_F(KickFightTest, TheSpaceKeyKicksLikeTheButton) {
     down.down = true;
     engine.input().push(down);
     frames(1);
+    ticks(2);  // the step that takes the key, then the tick after it
     EXPECT_TRUE(player().stay);
 }
 
