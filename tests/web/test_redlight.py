@@ -16,7 +16,7 @@ class RedLight(common.BrowserTest):
         status, native_out, err = common.run_native(["--headless", "--trace"] + ARGS)
         self.assertEqual(status, 0, err)
         native = common.events(native_out)
-        self.assertIn("[39.667] # sound win 1.00", native)
+        self.assertIn("[39.600] # sound win 1.00", native)
         self.assertIn("[47.500] # scene 2 kickfight", native)
 
         self.open_game(f"scene=redlight&seed=3&seconds=49&input=t/{SCRIPT}")
