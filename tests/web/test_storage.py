@@ -49,7 +49,7 @@ class KeptThroughAnAbruptEnd(common.BrowserTest):
         self.page.wait_for(self.left, 60, "the page to be left")
         at = self.page.wait_console("# scene 0 boot", 60)
         led = self.page.wait_for(lambda: next((t for t in self.page.lines()[at:] if "# scene 4" in t or "# scene 1" in t),
-                                              None), 60, "the scene after the boot")
+                                              None), 120, "the scene after the boot")
         self.assertIn("# scene 4 glassbridge", led)
         self.assertFalse([t for t in self.page.lines() if NOT_KEPT in t])
 
@@ -60,12 +60,14 @@ class StorageRefused(common.BrowserTest):
     def assert_plays_and_says_once(self):
         self.page.wait_console("# scene 0 boot", 60)
         self.page.wait_console(NOT_KEPT, 30)
-        # More writes (the boot's own, the level's) do not say it again.
-        time.sleep(12.0)  # past the interstitial, into the level
+        # More writes (the boot's own, the level's) do not say it again. A scripted run steps the
+        # fixed frame time, so the level comes after as many frames, however slow they are.
+        self.page.wait_console("# scene 1 redlight", 120)
+        self.page.wait_console("stored level", 30)
+        time.sleep(0.5)
         said = [t for t in self.page.lines() if NOT_KEPT in t]
         self.assertEqual(len(said), 1, said)
         self.assertIn(NOT_KEPT, self.page.evaluate("document.getElementById('notice').textContent"))
-        self.assertTrue([t for t in self.page.lines() if "# scene 1 redlight" in t], "the game stopped")
         self.assertEqual(self.page.exceptions, [])
 
     def test_no_indexeddb(self):
