@@ -68,15 +68,6 @@ void wait_until(Clock::time_point due) {
 }
 #endif
 
-bool software_renderer(const std::string& name) {
-    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SWR", "lavapipe"}) {
-        if (name.find(soft) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 int fail(const std::string& message, int status) {
     std::fprintf(stderr, "playground-peril: %s\n", message.c_str());
     return status;
@@ -147,6 +138,15 @@ double event_time(double start, double length, std::uint32_t now_ms, std::uint32
     const std::uint32_t before = now_ms - stamp_ms;
     const double ago = before > 0x80000000u ? 0.0 : static_cast<double>(before) / 1000.0;
     return start + std::max(0.0, length - ago);
+}
+
+bool software_renderer(const std::string& name) {
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SWR", "lavapipe", "SwiftShader"}) {
+        if (name.find(soft) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string format_frame_records(const std::vector<FrameRecord>& records) {

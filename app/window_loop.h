@@ -33,6 +33,10 @@ struct FrameRecord {
 // previous frame's swap first.
 std::string format_frame_records(const std::vector<FrameRecord>& records);
 
+// Whether a GL renderer's name (a browser's unmasked one included) is a rasteriser on the CPU,
+// where the world is drawn at the full size unless a scale is asked for.
+bool software_renderer(const std::string& name);
+
 // When, on the engine's unscaled clock, an event stamped `stamp_ms` (SDL's tick count) happened
 // in a frame of `length` seconds from `start` that is stepped at tick `now_ms`: as long before
 // the frame's end as it came before now, and never before the frame's start.

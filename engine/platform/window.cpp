@@ -88,6 +88,23 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     if (const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
         w->m_renderer = r;
     }
+#ifdef __EMSCRIPTEN__
+    // WebGL names itself only; the driver beneath (a software one such as SwiftShader included)
+    // is behind an extension, where the browser allows it.
+    char unmasked[256] = {};
+    EM_ASM(
+        {
+            const ext = GLctx && GLctx.getExtension('WEBGL_debug_renderer_info');
+            const name = ext ? GLctx.getParameter(ext.UNMASKED_RENDERER_WEBGL) : null;
+            if (name) {
+                stringToUTF8(String(name), $0, $1);
+            }
+        },
+        unmasked, static_cast<int>(sizeof(unmasked)));
+    if (unmasked[0] != '\0') {
+        w->m_renderer = unmasked;
+    }
+#endif
     return w;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/screenshot.h"
+#include "app/window_loop.h"
 #include "support/run_game.h"
 
 namespace pp {
@@ -120,6 +121,31 @@ INSTANTIATE_TEST_SUITE_P(
         BadOption{"FrameTimesHeadless", {"--headless", "--frame-times", "f.txt"}, "are for a window"},
         BadOption{"ScaleHeadless", {"--headless", "--render-scale", "auto"}, "are for a window"}),
     [](const ::testing::TestParamInfo<BadOption>& c) { return std::string(c.param.name); });
+
+struct RendererName {
+    const char* name;
+    const char* gl_renderer;
+    bool software;
+};
+
+class SoftwareRenderers : public ::testing::TestWithParam<RendererName> {};
+
+TEST_P(SoftwareRenderers, AreToldFromGpusByTheirNames) {
+    EXPECT_EQ(software_renderer(GetParam().gl_renderer), GetParam().software) << GetParam().gl_renderer;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SoftwareRenderers,
+    ::testing::Values(
+        RendererName{"Llvmpipe", "llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        RendererName{
+            "ChromiumSwiftShader",
+            "ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)",
+            true},
+        RendererName{"IntelThroughAngle",
+                     "ANGLE (Intel, Mesa Intel(R) UHD Graphics 620 (KBL GT2), OpenGL 4.6)", false},
+        RendererName{"PhoneGpu", "Mali-G78", false}, RendererName{"MaskedWebGl", "WebKit WebGL", false}),
+    [](const ::testing::TestParamInfo<RendererName>& c) { return std::string(c.param.name); });
 
 // A picture taken with the world drawn at half size is still the whole screen, and the same
 // picture as at the full size but for the softer edges of the world.

@@ -219,6 +219,8 @@ class GlRenderer final : public RenderBackend {
         m_skin_outline_u.find(m_skin_outline);
         m_shadow_view_proj = glGetUniformLocation(m_shadow, "u_view_proj");
         m_upscale_world = glGetUniformLocation(m_upscale, "u_world");
+        m_upscale_uv_scale = glGetUniformLocation(m_upscale, "u_uv_scale");
+        m_upscale_uv_max = glGetUniformLocation(m_upscale, "u_uv_max");
         glGenBuffers(1, &m_instance_vbo);
         glGenBuffers(1, &m_skin_instance_vbo);
         glGenTextures(1, &m_bone_texture);
@@ -247,15 +249,23 @@ class GlRenderer final : public RenderBackend {
         m_screen_h = std::max(1, static_cast<int>(std::lround(screen.y)));
         const int w = std::max(1, static_cast<int>(std::lround(screen.x * world_scale)));
         const int h = std::max(1, static_cast<int>(std::lround(screen.y * world_scale)));
-        if (!world_target(w, h)) {
+        // The target keeps the screen's size and the world takes its bottom left corner: the
+        // scale changes every few frames, and a new target each time would stall a browser,
+        // which checks a new framebuffer with a round trip to its GPU process.
+        if (!world_target(m_screen_w, m_screen_h)) {
             return;  // draw at the full size rather than not at all
         }
         m_scaled = true;
+        m_world_w = w;
+        m_world_h = h;
         glBindFramebuffer(GL_FRAMEBUFFER, m_world_fbo);
         glViewport(0, 0, w, h);
         // What the screen was cleared to, for cameras that do not clear.
         glDepthMask(GL_TRUE);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, w, h);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
     }
 
     void limit_world(const Vec2& min, const Vec2& max) override {
@@ -274,6 +284,10 @@ class GlRenderer final : public RenderBackend {
         if (m_limited) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(m_limit_x, m_limit_y, m_limit_w, m_limit_h);
+        } else if (m_scaled) {
+            // Clears keep to the world's corner of the target.
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, m_world_w, m_world_h);
         }
         draw_view(cam, light, list);
         glDisable(GL_SCISSOR_TEST);
@@ -309,6 +323,7 @@ class GlRenderer final : public RenderBackend {
         // Outward faces wind clockwise on screen in the left-handed view.
         glFrontFace(GL_CW);
         glCullFace(GL_BACK);
+        m_cull = -1;
 
         if (!m_skin_batches.empty()) {
             glUseProgram(m_skin);
@@ -368,6 +383,12 @@ class GlRenderer final : public RenderBackend {
             glDepthMask(GL_FALSE);
             glUseProgram(m_upscale);
             glUniform1i(m_upscale_world, 0);
+            const float tw = static_cast<float>(m_target_w);
+            const float th = static_cast<float>(m_target_h);
+            glUniform2f(m_upscale_uv_scale, static_cast<float>(m_world_w) / tw,
+                        static_cast<float>(m_world_h) / th);
+            glUniform2f(m_upscale_uv_max, (static_cast<float>(m_world_w) - 0.5f) / tw,
+                        (static_cast<float>(m_world_h) - 0.5f) / th);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, m_world_color);
             glBindVertexArray(m_empty_vao);
@@ -450,10 +471,10 @@ class GlRenderer final : public RenderBackend {
             push_instance(inst, o.mesh, false, m_outline_batches);
         }
 
-        // Bones first, then the colour slots, four floats a texel.
+        // Bones first, their top three rows, then the colour slots, four floats a texel.
         for (const Mat4& m : list.bone_matrices) {
-            for (int c = 0; c < 4; ++c) {
-                m_texels.push_back(m[c]);
+            for (int r = 0; r < gl_shaders::k_bone_texels; ++r) {
+                m_texels.emplace_back(m[0][r], m[1][r], m[2][r], m[3][r]);
             }
         }
         const std::size_t colors_at = m_texels.size();
@@ -479,9 +500,9 @@ class GlRenderer final : public RenderBackend {
             if (m_skin_batches.empty() || m_skin_batches.back().mesh != s.mesh) {
                 m_skin_batches.push_back(Batch{s.mesh, false, m_skin_instances.size(), 0});
             }
-            m_skin_instances.push_back(SkinInstance{static_cast<float>(s.first_bone * 4),
-                                                    static_cast<float>(colors_at + s.first_color), s.emission,
-                                                    s.fog ? 1.0f : 0.0f});
+            m_skin_instances.push_back(
+                SkinInstance{static_cast<float>(s.first_bone * gl_shaders::k_bone_texels),
+                             static_cast<float>(colors_at + s.first_color), s.emission, s.fog ? 1.0f : 0.0f});
             ++m_skin_batches.back().count;
         }
     }
@@ -585,10 +606,15 @@ class GlRenderer final : public RenderBackend {
         if (!gm || gm->index_count == 0 || b.count == 0) {
             return;
         }
-        if (b.double_sided) {
-            glDisable(GL_CULL_FACE);
-        } else {
-            glEnable(GL_CULL_FACE);
+        // Each GL call is a trip through a browser's command buffer: set only what changes.
+        const int cull = b.double_sided ? 0 : 1;
+        if (cull != m_cull) {
+            if (cull) {
+                glEnable(GL_CULL_FACE);
+            } else {
+                glDisable(GL_CULL_FACE);
+            }
+            m_cull = cull;
         }
         glBindVertexArray(gm->vao);
         if (skinned) {
@@ -611,14 +637,30 @@ class GlRenderer final : public RenderBackend {
     }
 
     int stencil_bits() {
+        if (m_scaled) {
+            return 8;  // the world's own target
+        }
+        // The window's framebuffer keeps its format: asked once, as a browser answers this with
+        // a round trip to its GPU process. The binding itself a browser knows at once.
+        GLint fbo = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fbo);
+        if (fbo == 0 && m_window_stencil_bits >= 0) {
+            return m_window_stencil_bits;
+        }
+        const int bits = query_stencil_bits(fbo);
+        if (fbo == 0) {
+            m_window_stencil_bits = bits;
+        }
+        return bits;
+    }
+
+    static int query_stencil_bits([[maybe_unused]] GLint fbo) {
 #if PP_GLES
         // OpenGL ES still answers the old query for whatever framebuffer is bound.
         GLint bits = 0;
         glGetIntegerv(GL_STENCIL_BITS, &bits);
         return bits;
 #else
-        GLint fbo = 0;
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fbo);
         const GLenum attachment = fbo == 0 ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
         GLint type = GL_NONE;
         glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment,
@@ -759,7 +801,7 @@ class GlRenderer final : public RenderBackend {
     // The framebuffer the world is drawn into when it is drawn smaller than the screen; made
     // again only when the size changes.
     bool world_target(int w, int h) {
-        if (m_world_fbo && w == m_world_w && h == m_world_h) {
+        if (m_world_fbo && w == m_target_w && h == m_target_h) {
             return true;
         }
         release_world_target();
@@ -788,8 +830,8 @@ class GlRenderer final : public RenderBackend {
             release_world_target();
             return false;
         }
-        m_world_w = w;
-        m_world_h = h;
+        m_target_w = w;
+        m_target_h = h;
         return true;
     }
 
@@ -800,7 +842,7 @@ class GlRenderer final : public RenderBackend {
             glDeleteRenderbuffers(1, &m_world_depth);
         }
         m_world_fbo = m_world_color = m_world_depth = 0;
-        m_world_w = m_world_h = 0;
+        m_target_w = m_target_h = 0;
     }
 
     static void release(GpuMesh& m) {
@@ -822,6 +864,8 @@ class GlRenderer final : public RenderBackend {
     OutlineUniforms m_skin_outline_u;
     GLint m_shadow_view_proj = -1;
     GLint m_upscale_world = -1;
+    GLint m_upscale_uv_scale = -1;
+    GLint m_upscale_uv_max = -1;
     GLuint m_instance_vbo = 0;
     GLuint m_skin_instance_vbo = 0;
     GLuint m_bone_texture = 0;
@@ -847,8 +891,10 @@ class GlRenderer final : public RenderBackend {
     GLuint m_world_fbo = 0;
     GLuint m_world_color = 0;
     GLuint m_world_depth = 0;
-    GLsizei m_world_w = 0;
+    GLsizei m_world_w = 0;  // the part of the target the world is drawn in
     GLsizei m_world_h = 0;
+    GLsizei m_target_w = 0;
+    GLsizei m_target_h = 0;
     GLuint m_outer_fbo = 0;
     GLsizei m_screen_w = 0;
     GLsizei m_screen_h = 0;
@@ -860,6 +906,8 @@ class GlRenderer final : public RenderBackend {
     GLint m_limit_h = 0;
     RenderStats m_stats;
     RenderStats m_last_stats;
+    int m_cull = -1;
+    int m_window_stencil_bits = -1;  // whether GL_CULL_FACE is on while a view draws; -1 unknown
 };
 
 }  // namespace

@@ -58,6 +58,10 @@ layout(location = 8) in vec4 i_params;
 mat4 model_matrix() { return mat4(i_model0, i_model1, i_model2, i_model3); }
 )";
 
+// Texels a bone's matrix takes: its top three rows, as a bone's bottom row is always 0 0 0 1
+// (a software rasteriser pays for every texel a vertex reads).
+inline constexpr int k_bone_texels = 3;
+
 // Skinned: each vertex names its bone and colour slot; the bones' matrices and the slots'
 // colours of every skinned mesh in view sit in one float texture, rows of k_bone_row texels
 // read in order (texture buffers are not in OpenGL ES).
@@ -71,8 +75,12 @@ layout(location = 3) in vec4 i_skin;
 uniform sampler2D u_bones;
 vec4 bone_texel(int t) { return texelFetch(u_bones, ivec2(t % 1024, t / 1024), 0); }
 mat4 model_matrix() {
-    int t = int(i_skin.x) + int(a_skin.x) * 4;
-    return mat4(bone_texel(t), bone_texel(t + 1), bone_texel(t + 2), bone_texel(t + 3));
+    int t = int(i_skin.x) + int(a_skin.x) * 3;
+    vec4 r0 = bone_texel(t);
+    vec4 r1 = bone_texel(t + 1);
+    vec4 r2 = bone_texel(t + 2);
+    return mat4(vec4(r0.x, r1.x, r2.x, 0.0), vec4(r0.y, r1.y, r2.y, 0.0), vec4(r0.z, r1.z, r2.z, 0.0),
+                vec4(r0.w, r1.w, r2.w, 1.0));
 }
 vec4 slot_color() { return bone_texel(int(i_skin.y) + int(a_skin.y)); }
 )";
@@ -184,12 +192,17 @@ void main() {
 }
 )";
 
+// The world fills the bottom left of a target kept at the screen's size, so a new scale needs
+// no new target; u_uv_max stops the filter at the last drawn texels' centres, as the edge of a
+// target of the world's own size would.
 inline constexpr const char* k_upscale_fragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_world;
+uniform vec2 u_uv_scale;
+uniform vec2 u_uv_max;
 out vec4 o_color;
 void main() {
-    o_color = texture(u_world, v_uv);
+    o_color = texture(u_world, min(v_uv * u_uv_scale, u_uv_max));
 }
 )";
 

@@ -183,8 +183,9 @@ TEST_F(GlSceneTest, DollParticlesAndLaserAllReachTheScreen) {
     EXPECT_LT(stats.draw_calls, 40u) << "instancing keeps the draw calls few";
 }
 
-// Each character's bones take 44 of a bone-texture row's 1024 texels: a crowd this size reads
-// bones from three rows, and every body must still stand where its object is.
+// Each character's bones take 33 of a bone-texture row's 1024 texels (three a bone): a crowd this
+// size reads bones from three rows, one body's bone straddling the first two, and every body
+// must still stand where its object is.
 TEST_F(GlSceneTest, ACrowdWhoseBonesFillSeveralRowsDrawsEveryBodyInItsPlace) {
     add_camera({0, 24, -0.01f}, {0, 0, 0});
     add_sun();
@@ -211,7 +212,67 @@ TEST_F(GlSceneTest, ACrowdWhoseBonesFillSeveralRowsDrawsEveryBodyInItsPlace) {
         missing += p[0] + p[1] + p[2] < 30 ? 1 : 0;
     }
     EXPECT_EQ(missing, 0) << "of " << places.size() << " bodies";
+    // And nothing of a body strays from its place: bones read from the wrong texels throw
+    // limbs across the picture while the head may still sit where it should.
+    std::vector<Vec2> on_screen;
+    for (const Vec3& at : places) {
+        const Vec3 px = Camera::main(*engine)->world_to_screen_point(at);
+        on_screen.emplace_back(px.x, static_cast<float>(k_height - 1) - px.y);
+    }
+    const float reach = 0.5f * glm::distance(on_screen[0], on_screen[1]);
+    int lit = 0;
+    int stray = 0;
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const std::uint8_t* p = img.at(x, y);
+            if (p[0] + p[1] + p[2] < 30) {
+                continue;
+            }
+            ++lit;
+            bool near = false;
+            for (const Vec2& c : on_screen) {
+                near = near || glm::distance(c, Vec2(static_cast<float>(x), static_cast<float>(y))) < reach;
+            }
+            stray += near ? 0 : 1;
+        }
+    }
+    EXPECT_GT(lit, 64 * 20);
+    EXPECT_LT(stray, lit / 100) << "of " << lit << " lit pixels lie away from every body";
     EXPECT_GT(engine->system<RenderSystem>().last_stats().triangles, 64u * 100u);
+}
+
+// The world drawn small takes a corner of a target kept at the screen's size. After a frame at a
+// larger scale, the rest of the target holds that frame's picture: a smaller world must show
+// none of it, and must look exactly as when drawn at that scale first.
+TEST_F(GlSceneTest, AWorldDrawnSmallAfterALargerScaleLooksAsWhenDrawnSmallFirst) {
+    auto build = [&](const Color& background) {
+        add_camera({0, 2, -6}, {0, 1, 0});
+        add_sun();
+        Camera::main(*engine)->background = background;
+        add_mesh("box", Mesh::unit_box(), {0.9f, 0.2f, 0.1f, 1}, {0.5f, 1, 0});
+        add_mesh("ball", Mesh::sphere(0.6f, 16, 8), {0.1f, 0.4f, 0.9f, 1}, {-1, 0.5f, 1});
+    };
+    RenderSystem* render = &engine->system<RenderSystem>();
+    build({0.1f, 0.1f, 0.1f, 1});
+    render->set_world_scale(0.5f);
+    const RgbaImage first = draw();
+    keep(first, "scale_half_first");
+
+    fresh_engine();
+    render = &engine->system<RenderSystem>();
+    build({1, 1, 1, 1});
+    render->set_world_scale(0.8f);
+    const RgbaImage larger = draw();
+    Camera::main(*engine)->background = {0.1f, 0.1f, 0.1f, 1};
+    render->set_world_scale(0.5f);
+    const RgbaImage after = draw();
+    keep(after, "scale_half_after");
+
+    ASSERT_EQ(first.pixels.size(), after.pixels.size());
+    EXPECT_GT(changed_share(first, larger, 0, k_width), 0.5f) << "the white frame between differs";
+    EXPECT_EQ(changed_share(first, after, 0, k_width), 0.0f);
+    EXPECT_TRUE(first.pixels == after.pixels) << "the same scale gives the same picture";
+    EXPECT_EQ(count_near(after, {1, 1, 1, 1}, 30), 0) << "nothing of the white frame shows";
 }
 
 }  // namespace
