@@ -216,20 +216,36 @@ std::optional<int> start_program(const std::vector<std::string>& args, ProgramRu
     eo.seed = seed;
     eo.headless = o.headless;
     eo.data_dir = o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
-    // The window opens before the engine and closes after it, so GL objects of the engine's
-    // systems go while their context still exists.
-    if (!o.headless) {
-        run.window = WindowSession::open(o, error);
-        if (!run.window) {
-            std::fprintf(stderr,
-                         "playground-peril: %s (run with --headless, or under xvfb-run without a display)\n",
-                         error.c_str());
-            return 1;
+    // The window closes after the engine (its member comes first), so GL objects of the engine's
+    // systems go while their context still exists. It opens before the engine makes any.
+    const auto open_window = [&] {
+        if (!o.headless) {
+            run.window = WindowSession::open(o, error);
+            if (!run.window) {
+                std::fprintf(
+                    stderr,
+                    "playground-peril: %s (run with --headless, or under xvfb-run without a display)\n",
+                    error.c_str());
+                return false;
+            }
         }
+        return true;
+    };
+#ifndef __EMSCRIPTEN__
+    if (!open_window()) {
+        return 1;
     }
-    WindowSession* window = run.window.get();
+#endif
     run.before_window_closes = std::make_unique<BeforeWindowCloses>();
     run.engine = std::make_unique<Engine>(std::move(eo));
+#ifdef __EMSCRIPTEN__
+    // A page's first WebGL context waits for the browser's graphics to start, which they do
+    // meanwhile by themselves: the store is opened first, inside that wait.
+    if (!open_window()) {
+        return 1;
+    }
+#endif
+    WindowSession* window = run.window.get();
     Engine& engine = *run.engine;
     // Both sinks print the start-up lines (the store's) that came before them.
     engine.log().set_console(stderr);

@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "app/input_recorder.h"
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#else
 #include "app/screenshot.h"
 #endif
 #include "engine/audio/openal_audio_device.h"
+#include "engine/audio/synth.h"
 #include "engine/core/log.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/sdl_input.h"
@@ -95,6 +98,14 @@ std::unique_ptr<WindowSession> WindowSession::open(const Options& o, std::string
 
 #ifdef __EMSCRIPTEN__
 namespace {
+
+// The sound clips not played yet are mixed a clip at a time between frames, once the picture is
+// up: mixing them all before would hold the first frame back.
+bool g_clips_waiting = true;
+
+void mix_a_waiting_clip(void*) {
+    g_clips_waiting = synth::mix_one_waiting();
+}
 
 // Called as the browser reports the tab hidden, while no frame runs: the sound stops then,
 // not when the tab comes back and the frame loop hears of it.
@@ -348,6 +359,9 @@ std::optional<int> WindowSession::Loop::step() {
     s.m_window->present();
     const auto returned = Clock::now();
     pacer.presented(seconds_since(started, top), seconds_since(started, top));
+    if (g_clips_waiting) {
+        emscripten_async_call(mix_a_waiting_clip, nullptr, 0);
+    }
 #else
     const double due = pacer.due(seconds_since(started, ready));
     wait_until(started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(due)));

@@ -22,31 +22,117 @@ Module['preRun'] = Module['preRun'] || [];
     }
   }
 
-  // One copy to IndexedDB at a time; writes during a copy are taken by one more copy after it.
-  let syncing = false;
-  let again = false;
+  // Whether the folder was read in from IndexedDB: until then a copy the other way would wipe it.
+  let readIn = false;
+  // What IndexedDB holds of the folder, path -> modification time, as of the last write sent
+  // there; null when it is not known.
+  let stored = null;
+
+  function folderNow() {
+    let now = null;
+    IDBFS.getLocalSet(FS.lookupPath('/data').node.mount, function (err, set) {
+      now = err ? null : set.entries;
+    });
+    return now;
+  }
+
+  function remember(entries) {
+    stored = null;
+    if (entries) {
+      stored = {};
+      for (const path of Object.keys(entries)) {
+        stored[path] = entries[path].timestamp.getTime();
+      }
+    }
+  }
+
+  function refused() {
+    stored = null;
+    progressNotKept('it refused to store the game\'s data');
+  }
+
+  // Sends what changed in the folder to IndexedDB at once, in one transaction, while the write
+  // that changed it is still on the stack: nothing waits for a round trip that a reload or a
+  // closed tab would cut short.
   function persist() {
-    if (!storageKept) {
+    if (!storageKept || !readIn) {
       return;
     }
-    if (syncing) {
+    const db = IDBFS.dbs['/data'];
+    const now = stored && db ? folderNow() : null;
+    if (!now) {
+      copyAll();
+      return;
+    }
+    const changed = Object.keys(now).filter(function (path) {
+      return !(path in stored) || stored[path] !== now[path].timestamp.getTime();
+    }).sort();
+    const gone = Object.keys(stored).filter(function (path) { return !(path in now); }).sort().reverse();
+    if (changed.length === 0 && gone.length === 0) {
+      return;
+    }
+    try {
+      const tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      const files = tx.objectStore(IDBFS.DB_STORE_NAME);
+      for (const path of changed) {
+        IDBFS.loadLocalEntry(path, function (err, entry) {
+          if (err) {
+            throw err;
+          }
+          files.put(entry, path);
+        });
+      }
+      for (const path of gone) {
+        files.delete(path);
+      }
+      tx.onerror = function (e) { e.preventDefault(); };
+      tx.onabort = refused;
+      if (tx.commit) {
+        tx.commit();
+      }
+    } catch (e) {
+      refused();
+      return;
+    }
+    remember(now);
+  }
+  Module['ppPersist'] = persist;
+
+  // The whole folder through Emscripten's own copy, when what IndexedDB holds is not known.
+  let copying = false;
+  let again = false;
+  function copyAll() {
+    if (copying) {
       again = true;
       return;
     }
-    syncing = true;
+    copying = true;
+    const before = folderNow();
     FS.syncfs(false, function (err) {
-      syncing = false;
+      copying = false;
       if (err) {
-        progressNotKept('it refused to store the game\'s data');
+        refused();
         return;
       }
       if (again) {
         again = false;
-        persist();
+        copyAll();
+        return;
+      }
+      if (before) {
+        remember(before);
+        persist();  // what changed while it copied
       }
     });
   }
-  Module['ppPersist'] = persist;
+
+  // A tab being hidden may be the last moment the page runs: a phone closes hidden tabs unasked.
+  window.addEventListener('pagehide', persist);
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') {
+      persist();
+    }
+  });
 
   // A script named by ?input= is fetched from beside the page and put where the game will look,
   // at the same relative path. One from another site or outside the page's folder is not
@@ -112,6 +198,10 @@ Module['preRun'] = Module['preRun'] || [];
       done = true;
       if (err) {
         progressNotKept('it has no storage for this page');
+      } else {
+        // IndexedDB holds the folder as it is now.
+        readIn = true;
+        remember(folderNow());
       }
       removeRunDependency('pp-data');
     };

@@ -156,7 +156,7 @@ def desktop_run(binary, cores, scene, seconds):
         rows = [line.split() for line in f.read().splitlines()[1:]]
     intervals = [float(r[0]) for r in rows[2:]]  # the first frames include the start-up
     t0 = time.monotonic()
-    subprocess.run(pin(cores) + [binary, "--data", data, "--size", "540x960", "--screenshot",
+    subprocess.run(pin(cores) + [binary, "--scene", scene, "--data", data, "--size", "540x960", "--screenshot",
                                  os.path.join(data, "first.png"), "--at", "0"], check=True, env=env,
                    capture_output=True)
     first = time.monotonic() - t0
@@ -166,14 +166,14 @@ def desktop_run(binary, cores, scene, seconds):
 def browser_run(server, cores, scene, seconds, gl_calls=False):
     """Frame intervals in headless Chromium, navigation to the first game frame, and the wasm
     memory's size at the end (it only grows: the heap's high-water mark); with gl_calls, the
-    WebGL calls per frame instead of timing (the counting slows every call)."""
+    WebGL calls per frame instead of timing (the counting slows every call). A fresh browser each
+    time, as a first visit; seconds=0 measures the first frame alone."""
     browser = cdp.Browser(extra_args=(), wrapper=pin(cores))
     try:
         page = browser.new_page(540, 960, 1.0)
         page.send("Page.addScriptToEvaluateOnNewDocument", {"source": FRAME_HOOK})
         if gl_calls:
             page.send("Page.addScriptToEvaluateOnNewDocument", {"source": GL_HOOK})
-        t0 = time.monotonic()
         page.navigate(server.url(f"index.html?scene={scene}&seed=7"))
         page.wait_for(lambda: page.evaluate("typeof HEAP8 !== 'undefined' && window.__ppFrames.length > 0 &&"
                                             " document.getElementById('cover').classList.contains('hidden')"),
@@ -203,6 +203,8 @@ def main():
                     help="the two cores to pin both builds to, A,B (default: the idlest two; '' for none)")
     ap.add_argument("--seconds", type=float, default=10.0)
     ap.add_argument("--scenes", default="boot,redlight,guard_day3")
+    ap.add_argument("--first-runs", type=int, default=5,
+                    help="fresh browsers per scene for the first frame (its median; min-max beside it)")
     ap.add_argument("--gl-calls", action="store_true",
                     help="count the page's WebGL calls per frame by kind instead of timing frames")
     a = ap.parse_args()
@@ -220,19 +222,22 @@ def main():
         finally:
             server.close()
         return
-    print(f"{'scene':<12} {'build':<8} {'first s':>8} {'p50 ms':>8} {'p99 ms':>8} {'work p99':>9} {'memory MB':>10}")
+    print(f"{'scene':<12} {'build':<8} {'first s':>8} {'p50 ms':>8} {'p99 ms':>8} {'work p99':>9} {'memory MB':>10}"
+          "  first-frame spread")
     try:
         for scene in a.scenes.split(","):
             d_int, d_first, d_rss = desktop_run(a.binary, a.cores, scene, a.seconds)
             w_int, w_work, w_first, w_heap = browser_run(server, a.cores, scene, a.seconds)
+            firsts = [w_first] + [browser_run(server, a.cores, scene, 0)[2] for _ in range(a.first_runs - 1)]
             print(f"{scene:<12} {'desktop':<8} {d_first:>8.2f} {percentile(d_int, 50):>8.2f} "
                   f"{percentile(d_int, 99):>8.2f} {'':>9} {d_rss / 1e6:>10.1f}")
-            print(f"{'':<12} {'browser':<8} {w_first:>8.2f} {percentile(w_int, 50):>8.2f} "
-                  f"{percentile(w_int, 99):>8.2f} {percentile(w_work, 99):>9.2f} {w_heap / 1e6:>10.1f}")
+            print(f"{'':<12} {'browser':<8} {percentile(firsts, 50):>8.2f} {percentile(w_int, 50):>8.2f} "
+                  f"{percentile(w_int, 99):>8.2f} {percentile(w_work, 99):>9.2f} {w_heap / 1e6:>10.1f}"
+                  f"  {min(firsts):.2f}-{max(firsts):.2f} over {len(firsts)}")
     finally:
         server.close()
     print("first: desktop from start to the exit of a one-frame run; browser from navigation to the end of the"
-          " first game frame. memory: desktop peak resident size; browser wasm heap high-water mark."
+          " first game frame, the median of --first-runs fresh browsers. memory: desktop peak resident size; browser wasm heap high-water mark."
           " work: the page's frame callback alone.")
 
 

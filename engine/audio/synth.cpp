@@ -1,6 +1,7 @@
 #include "engine/audio/synth.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <future>
@@ -84,6 +85,58 @@ ClipPtr render(std::string name, float length, const std::vector<Note>& notes, u
     return clip;
 }
 
+namespace {
+
+// A clip whose name and length are known, its samples still to be mixed.
+std::shared_ptr<AudioClip> waiting_clip(const ClipRecipe& r) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = r.name;
+    clip->sample_rate = k_rate;
+    clip->pending_count = sample_total(r.length);
+    return clip;
+}
+
+}  // namespace
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// Clips whose mixing waits: a page has no worker threads, and mixing them all before the first
+// frame would hold the picture up. A clip is mixed when first played, or between frames.
+std::vector<std::weak_ptr<const AudioClip>>& unmixed() {
+    static std::vector<std::weak_ptr<const AudioClip>> clips;
+    return clips;
+}
+
+}  // namespace
+
+std::vector<ClipPtr> render_in_background(std::vector<ClipRecipe> recipes) {
+    std::vector<ClipPtr> clips;
+    for (ClipRecipe& r : recipes) {
+        auto clip = waiting_clip(r);
+        // The clip owns its pending mix, so the mix may point back at it.
+        clip->pending = std::async(std::launch::deferred, [c = clip.get(), recipe = std::move(r)] {
+                            mix(*c, recipe.length, recipe.notes, recipe.noise_seed);
+                        }).share();
+        unmixed().push_back(clip);
+        clips.push_back(clip);
+    }
+    return clips;
+}
+
+bool mix_one_waiting() {
+    auto& waiting = unmixed();
+    while (!waiting.empty()) {
+        const ClipPtr clip = waiting.front().lock();
+        waiting.erase(waiting.begin());
+        if (clip && clip->pending.wait_for(std::chrono::seconds(0)) == std::future_status::deferred) {
+            clip->pending.wait();
+            return true;
+        }
+    }
+    return false;
+}
+#else
 std::vector<ClipPtr> render_in_background(std::vector<ClipRecipe> recipes) {
     struct Job {
         std::shared_ptr<AudioClip> clip;
@@ -93,29 +146,25 @@ std::vector<ClipPtr> render_in_background(std::vector<ClipRecipe> recipes) {
     auto jobs = std::make_shared<std::vector<Job>>();
     std::vector<ClipPtr> clips;
     for (ClipRecipe& r : recipes) {
-        auto clip = std::make_shared<AudioClip>();
-        clip->name = r.name;
-        clip->sample_rate = k_rate;
-        clip->pending_count = sample_total(r.length);
+        auto clip = waiting_clip(r);
         Job job{clip, std::move(r), {}};
         clip->pending = job.done.get_future().share();
         clips.push_back(clip);
         jobs->push_back(std::move(job));
     }
-    auto work = [jobs] {
+    // The worker owns its jobs; the clips wait on their own promise only.
+    std::thread([jobs] {
         for (Job& j : *jobs) {
             mix(*j.clip, j.recipe.length, j.recipe.notes, j.recipe.noise_seed);
             j.done.set_value();
         }
-    };
-#ifdef __EMSCRIPTEN__
-    // A browser page has no worker threads: the clips are mixed now.
-    work();
-#else
-    // The worker owns its jobs; the clips wait on their own promise only.
-    std::thread(work).detach();
-#endif
+    }).detach();
     return clips;
 }
+
+bool mix_one_waiting() {
+    return false;  // the worker mixes them all
+}
+#endif
 
 }  // namespace pp::synth

@@ -37,8 +37,12 @@ struct ClipRecipe {
     std::vector<Note> notes;
     unsigned noise_seed = 1;
 };
-// The clips at once, their samples mixed one after another on a worker thread: a clip's length
-// and name are there straight away and its samples equal render()'s. Keeps start-up short.
+// The clips at once, their samples mixed one after another on a worker thread (in a browser,
+// when first played or by mix_one_waiting()): a clip's length and name are there straight away
+// and its samples equal render()'s. Keeps start-up short.
 std::vector<ClipPtr> render_in_background(std::vector<ClipRecipe> recipes);
+// Mixes one clip that still waits for its samples; false when none does. A browser calls it
+// between frames; where a worker mixes them it has nothing to do.
+bool mix_one_waiting();
 
 }  // namespace pp::synth

@@ -90,7 +90,7 @@ class SiteServer:
 class Browser:
     """One headless Chromium with a fresh profile, driven over its DevTools socket."""
 
-    def __init__(self, chromium=None, extra_args=(), wrapper=()):
+    def __init__(self, chromium=None, extra_args=(), wrapper=(), sound_needs_gesture=False):
         self.profile = tempfile.mkdtemp(prefix="pp-chromium-")
         args = list(wrapper) + [
             chromium or find_chromium(),
@@ -105,13 +105,15 @@ class Browser:
             "--disable-extensions",
             "--no-first-run",
             "--no-default-browser-check",
+            # Muted at the output: the page's sound graph still runs.
             "--mute-audio",
-            "--autoplay-policy=no-user-gesture-required",
             f"--user-data-dir={self.profile}",
             "--remote-debugging-port=0",
             "--remote-allow-origins=*",
             "--window-size=540,960",
         ]
+        if not sound_needs_gesture:
+            args.append("--autoplay-policy=no-user-gesture-required")
         if os.geteuid() == 0:
             args.append("--no-sandbox")
         args.extend(extra_args)

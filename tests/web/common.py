@@ -19,6 +19,22 @@ SITE = os.environ.get("PP_WEB_SITE", os.path.join(SOURCE, "build", "web", "site"
 GAME = os.environ.get("PP_GAME_BINARY", os.path.join(SOURCE, "build", "default", "app", "playground-peril"))
 SCRIPTS = os.path.join(HERE, "scripts")
 
+# Whether IndexedDB holds the settings store as the page's folder has it now.
+STORE_COPIED = """new Promise((resolve) => {
+  const path = '/data/settings.sqlite3';
+  const open = indexedDB.open('/data');
+  open.onerror = () => resolve(false);
+  open.onsuccess = () => {
+    const db = open.result;
+    const get = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get(path);
+    get.onsuccess = () => {
+      db.close();
+      resolve(!!get.result && get.result.timestamp.getTime() === FS.stat(path).mtime.getTime());
+    };
+    get.onerror = () => { db.close(); resolve(false); };
+  };
+})"""
+
 TRACE_LINE = re.compile(r"^\[(\d+\.\d{3})\] (.*)$")
 
 
@@ -55,12 +71,13 @@ class BrowserTest(unittest.TestCase):
     """A served site (scripts beside it under t/) and one headless Chromium per class."""
 
     viewport = (540, 960, 1.0)
+    browser_options = {}
 
     @classmethod
     def setUpClass(cls):
         cls.server = cdp.SiteServer(SITE, {"/t/": SCRIPTS})
         try:
-            cls.browser = cdp.Browser()
+            cls.browser = cdp.Browser(**cls.browser_options)
         except Exception:
             cls.server.close()
             raise
@@ -92,7 +109,6 @@ class BrowserTest(unittest.TestCase):
         errors = [t for _, t in self.page.console if " ERROR " in t or t.startswith("playground-peril: ")]
         self.assertEqual(errors, [])
         # The browser's own complaints: a WebGL call it refused, a file the page could not load
-        # (except the page icon browsers ask for unbidden).
-        complaints = [t for _, level, t in self.page.browser_log
-                      if ("WebGL" in t or level == "error") and not t.endswith("/favicon.ico")]
+        # (the page's icon included).
+        complaints = [t for _, level, t in self.page.browser_log if "WebGL" in t or level == "error"]
         self.assertEqual(complaints, [])

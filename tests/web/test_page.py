@@ -37,6 +37,18 @@ class FirstFrame(common.BrowserTest):
         self.assertGreater(picture.distinct_colours(pictures[1], 2), 12, "a blank canvas")
         self.assertLess(picture.layout_difference(pictures[0], pictures[1]), 0.05)
 
+    def test_the_page_has_the_games_icon(self):
+        self.open_game("seed=7")
+        time.sleep(1.0)
+        icon = self.page.evaluate("(async () => { const link = document.querySelector('link[rel=icon]');"
+                                  " const r = await fetch(link.href); return [r.status, (await r.text()).includes('<svg')]; })()",
+                                  await_promise=True)
+        self.assertEqual(icon, [200, True])
+        asked = self.page.evaluate("performance.getEntriesByType('resource').map(e => e.name)"
+                                   ".filter(n => n.endsWith('/favicon.ico'))")
+        self.assertEqual(asked, [])
+        self.assert_no_errors()
+
     def test_the_page_does_not_scroll_or_zoom(self):
         self.open_game("seed=7")
         scroll = self.page.evaluate(
@@ -71,6 +83,18 @@ class BadAddress(common.BrowserTest):
                                    "the error on the page")
                 time.sleep(0.5)
                 self.assertFalse([t for t in self.page.lines() if "# scene" in t], "a scene started anyway")
+
+
+class NoWebGL2(common.BrowserTest):
+    browser_options = {"extra_args": ("--disable-webgl2",)}
+
+    def test_a_browser_without_webgl2_gets_one_plain_sentence(self):
+        self.page.navigate(self.server.url("index.html?trace=1&seed=7"))
+        sentence = "This browser cannot run Playground Peril: it needs WebAssembly and WebGL 2."
+        self.page.wait_for(lambda: self.page.evaluate("document.getElementById('status').textContent") == sentence,
+                           60, "the sentence")
+        self.assertTrue(self.page.evaluate("!document.getElementById('cover').classList.contains('hidden')"))
+        self.assertFalse([t for t in self.page.lines() if "# scene" in t], "a scene started anyway")
 
 
 if __name__ == "__main__":

@@ -8,21 +8,6 @@ import common
 
 SCRIPT = "redlight_careful.txt"
 
-# Whether IndexedDB holds the settings store as the page's folder has it now.
-STORE_COPIED = """new Promise((resolve) => {
-  const path = '/data/settings.sqlite3';
-  const open = indexedDB.open('/data');
-  open.onerror = () => resolve(false);
-  open.onsuccess = () => {
-    const db = open.result;
-    const get = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get(path);
-    get.onsuccess = () => {
-      db.close();
-      resolve(!!get.result && get.result.timestamp.getTime() === FS.stat(path).mtime.getTime());
-    };
-    get.onerror = () => { db.close(); resolve(false); };
-  };
-})"""
 ARGS = ["--scene", "redlight", "--seed", "3", "--seconds", "49", "--input", "t/" + SCRIPT]
 
 
@@ -31,7 +16,7 @@ class RedLight(common.BrowserTest):
         status, native_out, err = common.run_native(["--headless", "--trace"] + ARGS)
         self.assertEqual(status, 0, err)
         native = common.events(native_out)
-        self.assertIn("[39.667] # sound win 1.00", native)
+        self.assertIn("[39.600] # sound win 1.00", native)
         self.assertIn("[47.500] # scene 2 kickfight", native)
 
         self.open_game(f"scene=redlight&seed=3&seconds=49&input=t/{SCRIPT}")
@@ -45,7 +30,7 @@ class RedLight(common.BrowserTest):
 
         # Next level stored the new level; a fresh start goes to it after the boot. The page
         # copies the store to IndexedDB a moment after the write: wait for the copy to match.
-        self.page.wait_for(lambda: self.page.evaluate(STORE_COPIED, await_promise=True), 30,
+        self.page.wait_for(lambda: self.page.evaluate(common.STORE_COPIED, await_promise=True), 30,
                            "the store's copy in IndexedDB")
         # The boot's interstitial holds the game until closed: the script closes it.
         self.page.navigate(self.server.url("index.html?trace=1&seed=3&seconds=20&input=t/close_ad.txt"))
