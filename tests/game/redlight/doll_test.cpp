@@ -41,7 +41,8 @@ TEST_F(Doll, FollowsTheCycleTableAndStopsSpeedingUpAtTheFifthPhase) {
         const auto songs = starts("enem");
         ASSERT_EQ(songs.size(), k + 1) << "phase " << k + 1;
         EXPECT_NEAR(songs[k].pitch, table[k].pitch, 1e-5f) << "phase " << k + 1;
-        const double green_start = songs[k].time;
+        // The first phase runs from the start tap, a frame before its song; the others from the song.
+        const double green_start = k == 0 ? start_tap : songs[k].time;
         ASSERT_TRUE(run_until([&] { return doll().animcor; }, 10.0)) << "phase " << k + 1;
         // The red light comes in the first frame after the phase's time ran out.
         EXPECT_NEAR(engine.unscaled_time() - green_start, table[k].green, 1.5 * k_dt) << "phase " << k + 1;

@@ -28,8 +28,11 @@ class RedLightTest : public ::testing::Test, public LevelGame {
     void start_level() {
         press("Okay");
         ASSERT_TRUE(runner().GmRun);
+        // The tap came at the start of the frame that took it; the level runs from there.
+        start_tap = engine.unscaled_time() - k_dt;
         frames(1);
     }
+    double start_tap = 0.0;
 
     PlayerController& runner() { return *engine.find_object_of_type<PlayerController>(); }
     enemCtr& doll() { return *engine.find_object_of_type<enemCtr>(); }
