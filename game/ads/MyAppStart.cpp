@@ -24,7 +24,9 @@ void MyAppStart::start() {
 }
 
 void MyAppStart::on_application_pause(bool isPaused) {
-    Debug::log(std::string(k_tag) + "app paused: " + (isPaused ? "True" : "False"));
+    std::string line(k_tag);
+    line += isPaused ? "app paused: True" : "app paused: False";
+    Debug::log(line);
     game_object().engine().system<MediationService>().on_application_pause(isPaused);
 }
 
