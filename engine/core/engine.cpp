@@ -679,14 +679,32 @@ bool Engine::routine_ready(const RoutineEntry& e) const {
 }
 
 void Engine::resume_routines() {
-    // Routines started while resuming are appended and wait into the next frame.
-    for (std::size_t i = 0; i < m_routines.size(); ++i) {
+    // Waits in seconds that fell due within one frame resume in the order they fell due, as short
+    // frames would resume them: they take the places in the starting order that those routines
+    // held, and every other routine keeps its own. On a tie the one started first goes first.
+    // Routines started while resuming wait into the next frame.
+    auto& due = m_resume_due;
+    auto& slots = m_resume_slots;
+    due.clear();
+    slots.clear();
+    const std::size_t count = m_routines.size();
+    for (std::size_t i = 0; i < count; ++i) {
         RoutineEntry& e = *m_routines[i];
-        if (!e.handle || e.aborted) {
-            continue;
+        if (e.handle && !e.aborted && e.handle.promise().wait.kind == RoutineWait::Kind::Seconds &&
+            routine_ready(e)) {
+            due.emplace_back(e.handle.promise().wait.resume_time, &e);
+            slots.push_back(i);
         }
-        if (routine_ready(e)) {
-            step_routine(e);
+    }
+    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t next_due = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        RoutineEntry* e = m_routines[i].get();
+        if (next_due < slots.size() && slots[next_due] == i) {
+            e = due[next_due++].second;
+        }
+        if (e->handle && !e->aborted && routine_ready(*e)) {
+            step_routine(*e);
         }
     }
     m_routines.erase(std::remove_if(m_routines.begin(), m_routines.end(),

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/config.h"
@@ -272,6 +273,9 @@ class Engine {
     bool m_needs_compact = false;
 
     std::vector<std::unique_ptr<RoutineEntry>> m_routines;
+    // Each frame's due waits and the places they take, kept to spare allocations.
+    std::vector<std::pair<double, RoutineEntry*>> m_resume_due;
+    std::vector<std::size_t> m_resume_slots;
     RoutineEntry* m_running_routine = nullptr;
 
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> m_systems;

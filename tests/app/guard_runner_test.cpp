@@ -518,8 +518,6 @@ std::string describe(const Outcome& o) {
 struct DayCase {
     const LaterDay* day;
     double limit;  // the guard gives up after this many seconds
-    // The lowest rate at which the 60 fps guard's very taps are held to the same end.
-    int taps_held_from = 5;
 };
 
 class GuardLaterDayRunner : public ::testing::TestWithParam<DayCase> {};
@@ -598,13 +596,6 @@ TEST_P(GuardLaterDayFrameRates, ACarefulGuardEndsAsAt60Fps) {
 
 TEST_P(GuardLaterDayFrameRates, TheSameTapsEndTheSameWay) {
     const auto& [c, fps] = GetParam();
-    if (fps < c.taps_held_from) {
-        GTEST_SKIP() << c.day->scene << " is not yet held to the same end below " << c.taps_held_from
-                     << " fps: two of its timed routines due in one frame (the picker's next loser and a "
-                        "winner scheduled before) resume in the order they were started, not in the order "
-                        "they were due, so at five frames a second the crowd's last contestant can be "
-                        "marked a loser where at 60 it is a winner";
-    }
     const auto runs = guards(c, fps, false);
     for (int k = 0; k < seeds(); ++k) {
         const Outcome& base = runs[static_cast<std::size_t>(k)].first;
@@ -621,8 +612,8 @@ TEST_P(GuardLaterDayFrameRates, TheSameTapsEndTheSameWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, GuardLaterDayFrameRates,
-                         ::testing::Combine(::testing::Values(DayCase{&k_day2, 120.0, 5},
-                                                              DayCase{&k_day3, 200.0, 30}),
+                         ::testing::Combine(::testing::Values(DayCase{&k_day2, 120.0},
+                                                              DayCase{&k_day3, 200.0}),
                                             ::testing::Values(5, 30, 120, 240)),
                          [](const auto& p) {
                              return std::string(std::get<0>(p.param).day->scene) + "At" +

@@ -28,6 +28,16 @@ class Runner : public Component {
         co_await wait_seconds(second);
         mark("second");
     }
+    Routine after(float seconds, std::string label) {
+        co_await wait_seconds(seconds);
+        journal.push_back(label);
+    }
+    Routine each_frame(std::string label) {
+        for (;;) {
+            co_await next_frame();
+            journal.push_back(label);
+        }
+    }
     Routine frames_then_mark() {
         mark("f0");
         co_await next_frame();
@@ -78,6 +88,19 @@ TEST_F(RoutineTest, AZeroWaitAndAFrameWaitResumeInTheNextFrameOnly) {
     engine.frame(0.1);
     EXPECT_EQ(r.journal, (std::vector<std::string>{"f0@0.000", "begin@0.000", "f1@0.100", "first@0.100",
                                                    "f2@0.200", "second@0.200"}));
+}
+
+// One long frame resumes the waits that fell due in it in the order short frames would; a
+// routine waiting on frames keeps its place in the order they were started.
+TEST_F(RoutineTest, WaitsDueInOneFrameResumeInTheOrderTheyFellDue) {
+    Runner& r = runner();
+    r.start_coroutine(r.after(0.3f, "late"));
+    r.start_coroutine(r.each_frame("frame"));
+    r.start_coroutine(r.after(0.1f, "early"));
+    r.start_coroutine(r.after(0.3f, "late too"));
+    r.start_coroutine(r.after(0.2f, "middle"));
+    engine.frame(0.5);
+    EXPECT_EQ(r.journal, (std::vector<std::string>{"early", "frame", "middle", "late", "late too"}));
 }
 
 TEST_F(RoutineTest, CopiesStartedAgainRunSideBySide) {
